@@ -1,0 +1,223 @@
+#include "common/data/datastream.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace
+{
+
+[[noreturn]] void throwAccessError(uint64_t size, int64_t offset, uint64_t length)
+{
+    throw std::out_of_range("DataStream access error: Accessed data exceeds buffer size: " +
+                            std::to_string(size) + ", offset: " + std::to_string(offset) +
+                            ", access size: " + std::to_string(length));
+}
+
+} // namespace
+
+uint64_t IInDataStream::remaining() const
+{
+    uint64_t total = size();
+    uint64_t position = readPosition < 0 ? 0 : uint64_t(readPosition);
+    return position < total ? total - position : 0;
+}
+
+void IInDataStream::requireRemaining(uint64_t length) const
+{
+    if (readPosition < 0 || length > remaining())
+        throwAccessError(size(), readPosition, length);
+}
+
+void IOutDataStream::requireWritable(uint64_t length) const
+{
+    uint64_t position = writePosition < 0 ? 0 : uint64_t(writePosition);
+    if (length > DataStream::maxSize || position + length > DataStream::maxSize)
+        throw std::length_error("DataStream access error: writing " + std::to_string(length) +
+                                " bytes at offset " + std::to_string(position) +
+                                " exceeds the maximum buffer size of " + std::to_string(DataStream::maxSize));
+}
+
+DataStream::DataStream(unsigned size)
+{
+    if (size > maxSize)
+        throw std::length_error("DataStream size " + std::to_string(size) + " exceeds the maximum of " +
+                                std::to_string(maxSize) + " bytes");
+    buffer.resize(size);
+}
+
+DataStream::DataStream(const DataStream& other)
+    : IInDataStream(other), IOutDataStream(other), Serializable(other), buffer(other.buffer)
+{
+}
+
+DataStream& DataStream::operator=(const DataStream& other)
+{
+    if (this != &other)
+    {
+        buffer = other.buffer;
+        readPosition = other.readPosition;
+        writePosition = other.writePosition;
+    }
+    return *this;
+}
+
+DataStream::DataStream(DataStream&& other) noexcept
+    : IInDataStream(other), IOutDataStream(other), Serializable(other), buffer(std::move(other.buffer))
+{
+    other.buffer.clear();
+    other.readPosition = 0;
+    other.writePosition = 0;
+}
+
+DataStream& DataStream::operator=(DataStream&& other) noexcept
+{
+    if (this != &other)
+    {
+        buffer = std::move(other.buffer);
+        readPosition = other.readPosition;
+        writePosition = other.writePosition;
+        other.buffer.clear();
+        other.readPosition = 0;
+        other.writePosition = 0;
+    }
+    return *this;
+}
+
+void DataStream::read(void* destination, unsigned length)
+{
+    requireRemaining(length);
+    if (length == 0)
+        return;
+    std::memcpy(destination, buffer.data() + readPosition, length);
+    readPosition += int(length);
+}
+
+unsigned char* DataStream::prepareWrite(unsigned length)
+{
+    uint64_t position = writePosition < 0 ? 0 : uint64_t(writePosition);
+    requireWritable(length);
+    uint64_t end = position + length;
+    if (end > buffer.size())
+    {
+        if (end > buffer.capacity())
+        {
+            // Grow by the larger of the current size and the write, so appending
+            // stays amortised constant time per byte.
+            uint64_t grown = buffer.size() + std::max<uint64_t>(buffer.size(), length);
+            buffer.reserve(std::max(end, std::min(grown, maxSize)));
+        }
+        buffer.resize(end);
+    }
+    return buffer.data() + position;
+}
+
+void DataStream::write(const void* source, unsigned length)
+{
+    if (length == 0)
+        return;
+    unsigned char* target = prepareWrite(length);
+    std::memcpy(target, source, length);
+    writePosition += int(length);
+}
+
+void DataStream::serialize(IOutDataStream& out) const
+{
+    out.requireWritable(sizeof(unsigned) + buffer.size());
+    out << unsigned(buffer.size());
+    out.write(buffer.data(), unsigned(buffer.size()));
+}
+
+void DataStream::deserialize(IInDataStream& in)
+{
+    readPosition = 0;
+    writePosition = 0;
+    unsigned count = 0;
+    in >> count;
+    in.requireRemaining(count);
+    std::vector<unsigned char> bytes(count);
+    in.read(bytes.data(), count);
+    buffer.swap(bytes);
+    readPosition = 0;
+    writePosition = 0;
+}
+
+void DataStream::rewind()
+{
+    readPosition = 0;
+    writePosition = 0;
+}
+
+void DataStream::clear()
+{
+    buffer.clear();
+    readPosition = 0;
+    writePosition = 0;
+}
+
+void DataStream::resize(unsigned size)
+{
+    if (size > maxSize)
+        throw std::length_error("DataStream size " + std::to_string(size) + " exceeds the maximum of " +
+                                std::to_string(maxSize) + " bytes");
+    buffer.resize(size);
+    readPosition = 0;
+    writePosition = 0;
+}
+
+void DataStream::setReadPosition(unsigned position)
+{
+    if (position >= buffer.size())
+        throw std::invalid_argument("Read Position must be smaller than the buffer size");
+    readPosition = int(position);
+}
+
+void DataStream::setWritePosition(unsigned position)
+{
+    if (position >= buffer.size())
+        throw std::invalid_argument("Write Position must be smaller than the buffer size");
+    writePosition = int(position);
+}
+
+IOutDataStream& operator<<(IOutDataStream& out, const std::string& value)
+{
+    out.requireWritable(sizeof(unsigned) + uint64_t(value.size()));
+    out << unsigned(value.size());
+    out.write(value.data(), unsigned(value.size()));
+    return out;
+}
+
+IOutDataStream& operator<<(IOutDataStream& out, const char* value)
+{
+    return out << std::string(value ? value : "");
+}
+
+IInDataStream& operator>>(IInDataStream& in, std::string& value)
+{
+    unsigned count = 0;
+    in >> count;
+    in.requireRemaining(count);
+    value.resize(count);
+    in.read(value.data(), count);
+    return in;
+}
+
+IOutDataStream& operator<<(IOutDataStream& out, const glm::quat& value)
+{
+    float components[4] = {value.x, value.y, value.z, value.w};
+    out.write(components, sizeof(components));
+    return out;
+}
+
+IInDataStream& operator>>(IInDataStream& in, glm::quat& value)
+{
+    float components[4];
+    in.read(components, sizeof(components));
+    value.x = components[0];
+    value.y = components[1];
+    value.z = components[2];
+    value.w = components[3];
+    return in;
+}
