@@ -1,5 +1,7 @@
 #include "common/data/datastream.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -8,6 +10,33 @@
 
 namespace
 {
+
+// Marks compressed data; compared byte by byte, never interpreted.
+constexpr unsigned char compressionSignature[32] = {
+    0x31, 0x43, 0x34, 0x2E, 0x23, 0xB7, 0x40, 0x2D, 0x8A, 0x36, 0x32, 0x39, 0x56, 0xCB, 0x21, 0xBD,
+    0xBB, 0xD4, 0xC4, 0x9D, 0xBF, 0x50, 0x49, 0xDC, 0x8B, 0x54, 0x01, 0x0C, 0xEB, 0x40, 0xAD, 0x47};
+
+// Input and output of zlib go in pieces of this many bytes.
+constexpr unsigned compressionPiece = 0x40000;
+
+bool hasCompressionSignature(const std::vector<unsigned char>& bytes)
+{
+    return bytes.size() >= sizeof(compressionSignature) &&
+           std::memcmp(bytes.data(), compressionSignature, sizeof(compressionSignature)) == 0;
+}
+
+// Ends a zlib stream on every way out of a compression call.
+struct DeflateEnd
+{
+    z_stream* stream;
+    ~DeflateEnd() { deflateEnd(stream); }
+};
+
+struct InflateEnd
+{
+    z_stream* stream;
+    ~InflateEnd() { inflateEnd(stream); }
+};
 
 [[noreturn]] void throwAccessError(uint64_t size, int64_t offset, uint64_t length)
 {
@@ -220,4 +249,109 @@ IInDataStream& operator>>(IInDataStream& in, glm::quat& value)
     value.z = components[2];
     value.w = components[3];
     return in;
+}
+
+int DataStream::compress(DataStream& destination, int level) const
+{
+    if (&destination == this)
+    {
+        DataStream result;
+        int code = compress(result, level);
+        if (code == Z_OK)
+            destination = std::move(result);
+        return code;
+    }
+
+    z_stream zs{};
+    int code = deflateInit(&zs, level);
+    if (code != Z_OK)
+        return code;
+    DeflateEnd end{&zs};
+
+    destination.clear();
+    destination.write(compressionSignature, sizeof(compressionSignature));
+
+    std::vector<unsigned char> output(compressionPiece);
+    size_t offset = 0;
+    do
+    {
+        size_t piece = std::min<size_t>(compressionPiece, buffer.size() - offset);
+        bool last = offset + piece == buffer.size();
+        zs.next_in = const_cast<unsigned char*>(buffer.data()) + offset;
+        zs.avail_in = unsigned(piece);
+        do
+        {
+            zs.next_out = output.data();
+            zs.avail_out = compressionPiece;
+            if (deflate(&zs, last ? Z_FINISH : Z_NO_FLUSH) == Z_STREAM_ERROR)
+                return Z_STREAM_ERROR;
+            destination.write(output.data(), compressionPiece - zs.avail_out);
+        } while (zs.avail_out == 0);
+        offset += piece;
+    } while (offset < buffer.size());
+
+    destination.rewind();
+    return Z_OK;
+}
+
+int DataStream::decompress(DataStream& destination, uint64_t maxOutput) const
+{
+    if (&destination == this)
+    {
+        DataStream result;
+        int code = decompress(result, maxOutput);
+        destination = std::move(result);
+        return code;
+    }
+
+    if (!hasCompressionSignature(buffer))
+    {
+        destination = *this;
+        return Z_OK;
+    }
+
+    z_stream zs{};
+    int code = inflateInit(&zs);
+    if (code != Z_OK)
+        return code;
+    InflateEnd end{&zs};
+
+    auto fail = [&](int failure) {
+        destination = *this;
+        return failure;
+    };
+
+    destination.clear();
+    maxOutput = std::min(maxOutput, maxSize);
+    std::vector<unsigned char> output(compressionPiece);
+    size_t offset = sizeof(compressionSignature);
+    while (offset < buffer.size())
+    {
+        size_t piece = std::min<size_t>(compressionPiece, buffer.size() - offset);
+        zs.next_in = const_cast<unsigned char*>(buffer.data()) + offset;
+        zs.avail_in = unsigned(piece);
+        offset += piece;
+        do
+        {
+            zs.next_out = output.data();
+            zs.avail_out = compressionPiece;
+            code = inflate(&zs, Z_NO_FLUSH);
+            if (code == Z_NEED_DICT)
+                return fail(Z_DATA_ERROR);
+            if (code == Z_DATA_ERROR || code == Z_MEM_ERROR)
+                return fail(code);
+            unsigned produced = compressionPiece - zs.avail_out;
+            if (destination.size() + produced > maxOutput)
+                return fail(Z_MEM_ERROR);
+            destination.write(output.data(), produced);
+            if (code == Z_STREAM_END)
+            {
+                // Bytes after the end of the zlib stream are ignored.
+                destination.rewind();
+                return Z_OK;
+            }
+        } while (zs.avail_out == 0);
+    }
+    // The input ended before the zlib stream did.
+    return fail(Z_DATA_ERROR);
 }
