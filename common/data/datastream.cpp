@@ -124,32 +124,32 @@ void DataStream::read(void* destination, unsigned length)
     readPosition += int(length);
 }
 
-unsigned char* DataStream::prepareWrite(unsigned length)
-{
-    uint64_t position = writePosition < 0 ? 0 : uint64_t(writePosition);
-    requireWritable(length);
-    uint64_t end = position + length;
-    if (end > buffer.size())
-    {
-        if (end > buffer.capacity())
-        {
-            // Grow by the larger of the current size and the write, so appending
-            // stays amortised constant time per byte.
-            uint64_t grown = buffer.size() + std::max<uint64_t>(buffer.size(), length);
-            buffer.reserve(std::max(end, std::min(grown, maxSize)));
-        }
-        buffer.resize(end);
-    }
-    return buffer.data() + position;
-}
-
 void DataStream::write(const void* source, unsigned length)
 {
     if (length == 0)
         return;
-    unsigned char* target = prepareWrite(length);
-    std::memcpy(target, source, length);
-    writePosition += int(length);
+    requireWritable(length);
+    size_t position = size_t(writePosition);
+    size_t end = position + length;
+    if (end > buffer.capacity())
+    {
+        // Grow by the larger of the current size and the write, so appending
+        // stays amortised constant time per byte.
+        size_t grown = buffer.size() + std::max<size_t>(buffer.size(), length);
+        buffer.reserve(std::max<size_t>(end, std::min<size_t>(grown, maxSize)));
+    }
+    const auto* bytes = static_cast<const unsigned char*>(source);
+    if (position == buffer.size())
+    {
+        buffer.insert(buffer.end(), bytes, bytes + length);
+    }
+    else
+    {
+        if (end > buffer.size())
+            buffer.resize(end);
+        std::memcpy(buffer.data() + position, bytes, length);
+    }
+    writePosition = int(end);
 }
 
 void DataStream::serialize(IOutDataStream& out) const

@@ -128,9 +128,6 @@ public:
     int decompress(DataStream& destination, uint64_t maxOutput = maxSize) const;
 
 private:
-    // Makes room for length bytes at the write position; returns where they go.
-    unsigned char* prepareWrite(unsigned length);
-
     std::vector<unsigned char> buffer;
 };
 
