@@ -105,10 +105,7 @@ TEST(Hash64, RunningHashMixesWordsOnlyWhileMoreThanEightBytesRemain)
         uint64_t expected;
     };
     const Case cases[] = {
-        {"abc", 100384},
-        {"\xff", UINT64_MAX},
-        {"abcdefgh", 0x308C4420008ULL},
-        {"abcdefghi", 0x648BAAC9E80F2E28ULL},
+        {"abc", 100384}, {"\xff", UINT64_MAX}, {"abcdefgh", 0x308C4420008ULL}, {"abcdefghi", 0x648BAAC9E80F2E28ULL},
         {"", 0},
     };
     for (const Case& c : cases)
