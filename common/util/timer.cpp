@@ -1,8 +1,9 @@
 #include "common/util/timer.h"
 
+#include "common/util/timestamp.h"
+
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <ctime>
 #include <iomanip>
 #include <iostream>
@@ -69,13 +70,6 @@ const ProgramStart& programStart()
 
 // Records the start during static initialisation, before main.
 [[maybe_unused]] const ProgramStart& programStartAtLoad = programStart();
-
-std::string formatStamp(int year, int month, int day, int hour, int minute, int second)
-{
-    char text[80];
-    std::snprintf(text, sizeof(text), "%i-%02i-%02i %02i-%02i-%02i", year, month, day, hour, minute, second);
-    return text;
-}
 
 } // namespace
 
@@ -299,7 +293,7 @@ std::string Timer::getCurrentTimeString()
 {
     int year, month, day, hour, minute, second;
     getCurrentTime(year, month, day, hour, minute, second);
-    return formatStamp(year, month, day, hour, minute, second);
+    return TimeStamp{year, month, day, hour, minute, second}.toString();
 }
 
 // ---- ScopedTimer
