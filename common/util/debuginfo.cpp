@@ -1,26 +1,12 @@
 #include "common/util/debuginfo.h"
 
+#include "common/util/strings.h"
+
 #include <new>
 #include <sstream>
 
 namespace ut::dbgi
 {
-
-namespace
-{
-
-// Stands in for the string utilities' trim until they are available here.
-std::string trimmed(std::string text)
-{
-    const char* blanks = " \t\n\v\f\r";
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(blanks);
-    return text.substr(first, last - first + 1);
-}
-
-} // namespace
 
 RingStream::Buffer::Buffer()
     : ringBuffer(new std::atomic<char>[capacity]), headBuffer(new std::atomic<char>[capacity])
@@ -62,7 +48,7 @@ std::string RingStream::Buffer::tail() const
     std::string text(capacity, '\n');
     for (std::size_t i = 0; i < capacity; ++i)
         text[i] = ringBuffer[(oldest + i) % capacity].load(std::memory_order_relaxed);
-    return trimmed(std::move(text));
+    return ut::trim(text);
 }
 
 std::string RingStream::Buffer::head() const
@@ -71,7 +57,7 @@ std::string RingStream::Buffer::head() const
     std::string text(n < capacity ? n : capacity, '\n');
     for (std::size_t i = 0; i < text.size(); ++i)
         text[i] = headBuffer[i].load(std::memory_order_relaxed);
-    return trimmed(std::move(text));
+    return ut::trim(text);
 }
 
 RingStream::RingStream() : RingStream(processRing())

@@ -1,10 +1,8 @@
 #include "common/util/logfile.h"
 
 #include "common/util/timedlockguard.h"
+#include "common/util/timer.h"
 
-#include <boost/filesystem/path.hpp>
-
-#include <ctime>
 #include <ostream>
 
 namespace ut::detail
@@ -12,19 +10,6 @@ namespace ut::detail
 
 namespace
 {
-
-// Local date and time as "2024-01-31 18-05-09"; replaced by the clock texts'
-// current-time stamp once they are available here.
-std::string currentTimeStamp()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[64];
-    std::snprintf(text, sizeof text, "%i-%02i-%02i %02i-%02i-%02i", local.tm_year + 1900, local.tm_mon + 1,
-                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-    return text;
-}
 
 // Reports about the log's own locks must stay out of the log file.
 template <class Mutex>
@@ -151,7 +136,7 @@ TimeStampAdder::int_type TimeStampAdder::overflow(int_type character)
     const char c = traits_type::to_char_type(character);
     if (atLineStart.exchange(c == '\n'))
     {
-        const std::string stamp = currentTimeStamp() + "| ";
+        const std::string stamp = Timer::getCurrentTimeString() + "| ";
         if (target->sputn(stamp.data(), static_cast<std::streamsize>(stamp.size())) !=
             static_cast<std::streamsize>(stamp.size()))
             return traits_type::eof();
