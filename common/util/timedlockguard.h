@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/util/fixedstring.h"
+
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -40,6 +42,24 @@ struct LockSite
 // call site and the expression's source text as the lock's location.
 #define UT_TIMED_LOCK(guardName, mutexExpr) ::ut::TimedLockGuard guardName((mutexExpr), UT_LOCK_SITE, #mutexExpr)
 
+// A mutex (std::mutex or std::recursive_mutex) that remembers where it was last
+// taken through a TimedLockGuard, so deadlock reports can name the holder. The
+// record is written only by the thread that has just taken the mutex and is kept
+// after release; waiting threads read it without a lock (a racing read can only
+// give a mixed or cut text). Neither copyable nor movable.
+template <class M>
+class TrackedMutex
+{
+public:
+    TrackedMutex() = default;
+    TrackedMutex(const TrackedMutex&) = delete;
+    TrackedMutex& operator=(const TrackedMutex&) = delete;
+
+    M mutex;
+    // Location of the latest acquisition: at most 255 characters.
+    FixedString holder;
+};
+
 namespace detail
 {
 // The waiting part of a guard that did not get its mutex on the first try.
@@ -77,6 +97,22 @@ template <class M>
 std::string holderText(const M&)
 {
     return "<unknown>";
+}
+
+template <class M>
+M& rawMutex(TrackedMutex<M>& tracked)
+{
+    return tracked.mutex;
+}
+template <class M>
+void recordHolder(TrackedMutex<M>& tracked, const std::string& location)
+{
+    tracked.holder.set(location);
+}
+template <class M>
+std::string holderText(const TrackedMutex<M>& tracked)
+{
+    return tracked.holder.str();
 }
 } // namespace detail
 
