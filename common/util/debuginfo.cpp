@@ -2,7 +2,9 @@
 
 #include "common/util/strings.h"
 
+#include <mutex>
 #include <new>
+#include <ostream>
 #include <sstream>
 
 namespace ut::dbgi
@@ -96,12 +98,133 @@ std::string ringTail()
     return processRing().tail();
 }
 
+namespace
+{
+
+// The registry and its mutex, never destroyed: static destructors may still
+// unregister their entries. The mutex is taken directly, as crash reports read
+// the registry while they report a stuck lock.
+struct Registry
+{
+    std::mutex mutex;
+    InfoMap entries;
+};
+
+Registry& registry()
+{
+    alignas(Registry) static unsigned char storage[sizeof(Registry)];
+    static Registry* instance = new (storage) Registry();
+    return *instance;
+}
+
+std::atomic<const char*> debugInfo{nullptr};
+
+} // namespace
+
 std::string threadKey(const std::string& name, std::thread::id id)
 {
     std::ostringstream key;
     key.imbue(std::locale::classic());
     key << name << " [" << id << "]";
     return key.str();
+}
+
+} // namespace ut::dbgi
+
+namespace ut::dbgi
+{
+
+void registerInfo(const std::string& key, const std::string& text)
+{
+    Registry& r = registry();
+    if (text.empty())
+    {
+        std::lock_guard lock(r.mutex);
+        r.entries.erase(key);
+        return;
+    }
+    auto slot = std::make_shared<FixedString>(text);
+    std::lock_guard lock(r.mutex);
+    r.entries[key] = std::move(slot);
+}
+
+void registerThreadInfo(const std::string& name, const std::string& text)
+{
+    registerInfo(threadKey(name), text);
+}
+
+void unregisterInfo(const std::string& key)
+{
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.entries.erase(key);
+}
+
+void unregisterThreadInfo(const std::string& name)
+{
+    unregisterInfo(threadKey(name));
+}
+
+InfoSlot getInfoSlot(const std::string& key)
+{
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    InfoSlot& slot = r.entries[key];
+    if (!slot)
+        slot = std::make_shared<FixedString>();
+    return slot;
+}
+
+InfoSlot getThreadInfoSlot(const std::string& name)
+{
+    return getInfoSlot(threadKey(name));
+}
+
+InfoSlot getCurrentFunctionSlot()
+{
+    return getThreadInfoSlot("CurrentFunction");
+}
+
+std::string getInfo(const std::string& key)
+{
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    const auto found = r.entries.find(key);
+    return found == r.entries.end() ? std::string() : found->second->str();
+}
+
+InfoMap collectInfo()
+{
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    return r.entries;
+}
+
+void writeInfo(std::ostream& stream)
+{
+    for (const auto& [key, slot] : collectInfo())
+        stream << key << ": " << slot->str() << std::endl;
+}
+
+ScopedInfo::ScopedInfo(InfoSlot slot, const std::string& text) : slot(std::move(slot)), previous(this->slot->str())
+{
+    this->slot->set(text);
+}
+
+ScopedInfo::~ScopedInfo()
+{
+    slot->set(previous);
+}
+
+void setDebugInfo(const char* text)
+{
+    debugInfo.store(text, std::memory_order_release);
+}
+
+std::string getDebugInfo()
+{
+    const char* text = debugInfo.load(std::memory_order_acquire);
+    return text ? std::string(text) : std::string();
 }
 
 } // namespace ut::dbgi
