@@ -33,7 +33,7 @@ std::string secondsText(double seconds)
 
 } // namespace
 
-std::string locationText(const LockSite& site, const std::string& name)
+std::string locationText(const LockSite& site, const char* name)
 {
     std::string text = site.function;
     text += ": ";

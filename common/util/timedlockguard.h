@@ -82,17 +82,18 @@ private:
     double lastReport;
 };
 
-std::string locationText(const LockSite& site, const std::string& name);
+std::string locationText(const LockSite& site, const char* name);
 
 template <class M>
 M& rawMutex(M& mutex)
 {
     return mutex;
 }
+template <class L>
+inline constexpr bool isTracked = false;
 template <class M>
-void recordHolder(M&, const std::string&)
-{
-}
+inline constexpr bool isTracked<TrackedMutex<M>> = true;
+
 template <class M>
 std::string holderText(const M&)
 {
@@ -133,9 +134,12 @@ public:
         lock();
     }
 
-    TimedLockGuard(L& lockable, const LockSite& site, const std::string& name, const LockTiming& timing = {},
+    // The location is composed only when it is needed (a tracked mutex's record,
+    // a report), so an uncontended bare mutex costs one try-lock. The name must
+    // outlive the guard (a string literal).
+    TimedLockGuard(L& lockable, const LockSite& site, const char* name, const LockTiming& timing = {},
                    LockReports reports = LockReports::everywhere)
-        : timing(timing), reports(reports), lockable(&lockable), location(detail::locationText(site, name))
+        : timing(timing), reports(reports), lockable(&lockable), site(site), name(name)
     {
         lock();
     }
@@ -167,16 +171,18 @@ public:
                     return acquired();
             }
             if (wait.reportDue())
-                wait.report(location, detail::holderText(*lockable));
+                wait.report(getLocation(), detail::holderText(*lockable));
         }
     }
 
-    const std::string& getLocation() const { return location; }
+    // The call site's where-text, ", " and the mutex's name.
+    std::string getLocation() const { return name ? detail::locationText(site, name) : location; }
 
 private:
     void acquired()
     {
-        detail::recordHolder(*lockable, location);
+        if constexpr (detail::isTracked<L>)
+            detail::recordHolder(*lockable, getLocation());
         locked = true;
     }
 
@@ -185,6 +191,8 @@ private:
     bool locked = false;
     L* lockable;
     std::string location;
+    LockSite site{};
+    const char* name = nullptr;
 };
 
 } // namespace ut

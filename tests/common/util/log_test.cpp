@@ -1,5 +1,6 @@
 #include "common/util/log.h"
 
+#include "common/util/timedlockguard.h"
 #include "tests/common/util/logcapture.h"
 #include "tests/support/tempfolder.h"
 
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <mutex>
 #include <regex>
 #include <sstream>
 #include <vector>
@@ -277,4 +279,32 @@ TEST(LogFileDeathTest, UnopenableFileEndsTheProgramWithCodeOne)
     const std::string path = folder.file("missing/log.txt");
     EXPECT_EXIT(Log::instance().initialize(boost::filesystem::path(path)), testing::ExitedWithCode(1),
                 "Failed to init logging in file: \".*missing/log.txt\"");
+}
+
+TEST(LogFileDeathTest, ReportsAboutTheLogsOwnLocksStayOutOfTheFile)
+{
+    test::TempFolder folder;
+    const std::string path = folder.file("log.txt");
+    EXPECT_EXIT(
+        {
+            Log::instance().initialize(boost::filesystem::path(path));
+            std::mutex mutex;
+            std::lock_guard held(mutex);
+            try
+            {
+                ut::TimedLockGuard guard(mutex, std::string("inner"), std::string("fileMutex"),
+                                         ut::LockTiming{100, 0.01f, 0.02f}, ut::LockReports::consoleOnly);
+            }
+            catch (const std::runtime_error&)
+            {
+            }
+            ut::err << "afterwards" << std::endl;
+            Log::instance().finalize();
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "failed to acquire inner, fileMutex");
+    const std::string content = readAll(path);
+    EXPECT_EQ(content.find("failed to acquire"), std::string::npos) << content;
+    EXPECT_EQ(content.find("Crash report"), std::string::npos) << content;
+    EXPECT_NE(content.find("afterwards"), std::string::npos) << content;
 }

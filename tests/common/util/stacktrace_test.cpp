@@ -102,3 +102,15 @@ TEST(StackTrace, SendWithoutDestinationSaysSendingIsDisabled)
     nativeTrace({}, "m").send();
     EXPECT_EQ(info.text(), "Crash report sending is disabled.\n");
 }
+
+TEST(StackTrace, PrintWritesTheCurrentTraceToStandardOutput)
+{
+    std::ostringstream captured;
+    std::streambuf* previous = std::cout.rdbuf(captured.rdbuf());
+    ut::printStackTrace();
+    std::cout.rdbuf(previous);
+    const std::string text = captured.str();
+    EXPECT_EQ(text.rfind("\n=== STACKTRACE", 0), 0u) << text;
+    EXPECT_NE(text.find("PrintWritesTheCurrentTraceToStandardOutput"), std::string::npos) << text;
+    EXPECT_EQ(text.substr(text.size() - 3), "=\n\n");
+}
