@@ -1,5 +1,7 @@
 #include "common/util/math/color.h"
 
+#include "common/data/datastream.h"
+
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
@@ -324,6 +326,19 @@ Color ColorHSV(float h, float s, float v)
 Color ColorARGB(float a, float r, float g, float b)
 {
     return Color(a, r, g, b);
+}
+
+IOutDataStream& operator<<(IOutDataStream& out, const Color& c)
+{
+    return out << c.toInt();
+}
+
+IInDataStream& operator>>(IInDataStream& in, Color& c)
+{
+    uint32_t argb = 0;
+    in >> argb;
+    c = Color(argb);
+    return in;
 }
 
 std::ostream& operator<<(std::ostream& os, const Color& c)

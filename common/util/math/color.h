@@ -6,6 +6,9 @@
 #include <iosfwd>
 #include <string>
 
+class IInDataStream;
+class IOutDataStream;
+
 // A colour of four bytes, stored a, r, g, b; packed 0xAARRGGBB. Conversions
 // from floats (0..1) round to the nearest step and clamp, NaN giving 255.
 // Hue is in degrees 0 <= h < 360, saturation and value in 0..1.
@@ -83,6 +86,10 @@ public:
 // Opaque colour of a hue in degrees (any value; non-finite gives black), saturation and value.
 Color ColorHSV(float hue, float saturation, float value);
 Color ColorARGB(float a, float r, float g, float b);
+
+// The packed value as one little-endian 32-bit value: bytes b, g, r, a.
+IOutDataStream& operator<<(IOutDataStream& out, const Color& c);
+IInDataStream& operator>>(IInDataStream& in, Color& c);
 
 // "(a: 255 r: 255 g: 0 b: 0)".
 std::ostream& operator<<(std::ostream& os, const Color& c);

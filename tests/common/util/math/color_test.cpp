@@ -1,5 +1,7 @@
 #include "common/util/math/color.h"
 
+#include "common/data/datastream.h"
+
 #include <gtest/gtest.h>
 
 #include <glm/vec3.hpp>
@@ -164,4 +166,17 @@ TEST(Color, TextListsAlphaFirst)
 {
     EXPECT_EQ(ut::toString(Color()), "(a: 255 r: 0 g: 0 b: 0)");
     EXPECT_EQ(ut::toString(Color(255, 0, 0)), "(a: 255 r: 255 g: 0 b: 0)");
+}
+
+TEST(Color, StreamFormIsThePackedValueLittleEndian)
+{
+    DataStream stream;
+    stream << Color(1, 2, 3, 4) << Color(255, 0, 0);
+    ASSERT_EQ(stream.size(), 8u);
+    const unsigned char* bytes = static_cast<const unsigned char*>(stream.data());
+    EXPECT_EQ((std::vector<int>{bytes[0], bytes[1], bytes[2], bytes[3]}), (std::vector<int>{4, 3, 2, 1}));
+    Color a, b;
+    stream >> a >> b;
+    EXPECT_EQ(a, Color(1, 2, 3, 4));
+    EXPECT_EQ(b, Color(255, 0, 0));
 }
