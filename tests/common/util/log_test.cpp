@@ -13,6 +13,7 @@
 #include <mutex>
 #include <regex>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 namespace
@@ -55,9 +56,10 @@ TEST(LogChannel, WritesEachValueToItsOwnChannelsSinks)
     test::LogCapture info(test::LogCapture::info);
     test::LogCapture error(test::LogCapture::error);
     ut::out << "count " << 5 << ' ' << 2.5 << std::endl;
-    ut::err << std::string("bad") << 7u << std::endl;
+    ut::err << std::string("bad") << 7u << ' ' << boost::filesystem::path("a\"b&c") << std::endl;
     EXPECT_EQ(info.text(), "count 5 2.5\n");
-    EXPECT_EQ(error.text(), "bad7\n");
+    // Paths appear quoted, with '&' before every quote and ampersand inside.
+    EXPECT_EQ(error.text(), "bad7 \"a&\"b&&c\"\n");
 }
 
 TEST(LogChannel, RemovedSinkReceivesNothingAndSinksAreKeptOnce)
@@ -307,4 +309,23 @@ TEST(LogFileDeathTest, ReportsAboutTheLogsOwnLocksStayOutOfTheFile)
     EXPECT_EQ(content.find("failed to acquire"), std::string::npos) << content;
     EXPECT_EQ(content.find("Crash report"), std::string::npos) << content;
     EXPECT_NE(content.find("afterwards"), std::string::npos) << content;
+}
+
+TEST(LogChannel, ValuesOfConcurrentWritersArriveWhole)
+{
+    test::LogCapture info(test::LogCapture::info);
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t)
+    {
+        writers.emplace_back([t] {
+            for (int i = 0; i < 100; ++i)
+                ut::out << "<" + std::to_string(t) + ":" + std::to_string(i) + ">";
+        });
+    }
+    for (auto& writer : writers)
+        writer.join();
+    const std::string text = info.text();
+    EXPECT_EQ(text.size(), 4u * 10 * 5 + 4u * 90 * 6);
+    for (int t = 0; t < 4; ++t)
+        EXPECT_NE(text.find("<" + std::to_string(t) + ":99>"), std::string::npos);
 }

@@ -9,6 +9,8 @@
 #include <ostream>
 #include <regex>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -147,4 +149,35 @@ TEST(TimeStampAdder, ALineEndReachesTheFileWithTheNextLine)
     stream << std::endl;
     buffer.finalize();
     EXPECT_EQ(readAll(path).back(), 'o');
+}
+
+TEST(TimeStampAdder, ConcurrentWritersLoseNoTextAndStampEachLineOnce)
+{
+    test::TempFolder folder;
+    const std::string path = folder.file("log.txt");
+    ut::detail::MultiFileBuf buffer;
+    ASSERT_TRUE(buffer.initialize(path));
+    ut::detail::TimeStampAdder adder(&buffer);
+    constexpr int threads = 4;
+    constexpr int lines = 200;
+    std::vector<std::thread> writers;
+    for (int t = 0; t < threads; ++t)
+    {
+        writers.emplace_back([&adder, t] {
+            std::ostream stream(&adder); // each thread its own stream object
+            for (int i = 0; i < lines; ++i)
+                stream << "<t" + std::to_string(t) + "-" + std::to_string(i) + ">\n" << std::flush;
+        });
+    }
+    for (auto& writer : writers)
+        writer.join();
+    buffer.finalize();
+    const std::string content = readAll(path);
+    int stamps = 0;
+    for (auto at = content.find("| "); at != std::string::npos; at = content.find("| ", at + 2))
+        ++stamps;
+    EXPECT_EQ(stamps, threads * lines);
+    for (int t = 0; t < threads; ++t)
+        for (int i = 0; i < lines; ++i)
+            ASSERT_NE(content.find("<t" + std::to_string(t) + "-" + std::to_string(i) + ">"), std::string::npos);
 }
