@@ -38,8 +38,17 @@ RingStream::Buffer::int_type RingStream::Buffer::overflow(int_type character)
 
 std::streamsize RingStream::Buffer::xsputn(const char* text, std::streamsize length)
 {
+    if (length <= 0)
+        return 0;
+    // One claim for the whole piece keeps it together in the ring.
+    const std::uint64_t first = written.fetch_add(static_cast<std::uint64_t>(length));
     for (std::streamsize i = 0; i < length; ++i)
-        store(text[i]);
+    {
+        const std::uint64_t position = first + static_cast<std::uint64_t>(i);
+        ringBuffer[position % capacity].store(text[i], std::memory_order_relaxed);
+        if (position < capacity)
+            headBuffer[position].store(text[i], std::memory_order_relaxed);
+    }
     return length;
 }
 
