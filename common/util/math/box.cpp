@@ -1,0 +1,56 @@
+#include "common/util/math/box.h"
+
+Box::Box(const glm::vec3& position, const glm::vec3& size) : lower(position - size * 0.5f), upper(position + size * 0.5f)
+{
+}
+
+Box Box::fromCorners(const glm::vec3& lower, const glm::vec3& upper)
+{
+    Box box;
+    box.lower = lower;
+    box.upper = upper;
+    return box;
+}
+
+void Box::setCenter(const glm::vec3& center)
+{
+    for (int a = 0; a < 3; ++a)
+    {
+        float shift = center[a] - (lower[a] + upper[a]) * 0.5f;
+        lower[a] += shift;
+        upper[a] += shift;
+    }
+}
+
+void Box::setSize(const glm::vec3& size)
+{
+    for (int a = 0; a < 3; ++a)
+    {
+        float half = (size[a] - (upper[a] - lower[a])) * 0.5f;
+        lower[a] -= half;
+        upper[a] += half;
+    }
+}
+
+void Box::split(Box& upperHalf, Box& lowerHalf, int& axis) const
+{
+    glm::vec3 d = upper - lower;
+    if (d.x > d.y)
+        axis = d.x > d.z ? 0 : 2;
+    else
+        axis = d.y > d.z ? 1 : 2;
+
+    // Work on a copy: either output may be this box.
+    const Box whole = *this;
+    float middle = (whole.lower[axis] + whole.upper[axis]) * 0.5f;
+    upperHalf = whole;
+    upperHalf.lower[axis] = middle;
+    lowerHalf = whole;
+    lowerHalf.upper[axis] = middle;
+}
+
+bool Box::isInside(const Box& other) const
+{
+    return lower.x > other.lower.x && lower.y > other.lower.y && lower.z > other.lower.z && upper.x < other.upper.x &&
+           upper.y < other.upper.y && upper.z < other.upper.z;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <glm/vec3.hpp>
+
+// Axis-aligned box of two corners in single precision: block extents, bounding
+// volumes, selection volumes and the nodes of the block trees. A box whose lower
+// lies above its upper on some axis is a legal value and stands for an empty box;
+// the operations here neither check nor repair that.
+class Box
+{
+public:
+    glm::vec3 lower;
+    glm::vec3 upper;
+
+    Box() = default;
+    // The box of the given size centred on position.
+    Box(const glm::vec3& position, const glm::vec3& size);
+    static Box fromCorners(const glm::vec3& lower, const glm::vec3& upper);
+
+    glm::vec3 center() const { return (lower + upper) * 0.5f; }
+    glm::vec3 size() const { return upper - lower; }
+
+    // Moves the box; its size stays.
+    void setCenter(const glm::vec3& center);
+    // Resizes the box around its unchanged centre; a negative size inverts it.
+    void setSize(const glm::vec3& size);
+
+    // Halves the box across its longest axis (ties go to the later axis): the half
+    // with the larger coordinates into upperHalf, the other into lowerHalf, and the
+    // axis as 0 for x, 1 for y, 2 for z.
+    void split(Box& upperHalf, Box& lowerHalf, int& axis) const;
+
+    // True when this box lies strictly inside other: every lower coordinate
+    // greater than other's, every upper coordinate smaller.
+    bool isInside(const Box& other) const;
+};

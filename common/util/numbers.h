@@ -1,0 +1,54 @@
+#pragma once
+
+#include <glm/vec3.hpp>
+
+#include <cstdint>
+#include <list>
+#include <string>
+
+// Reading numbers from texts without failing, writing grouped digits, and a few
+// small numeric helpers. Every reading uses the classic locale.
+namespace ut
+{
+
+// The decimal integer at the start of the text after white space; 0 when there
+// is none, the nearest limit when it does not fit.
+int toInt(const std::string& text);
+// The decimal number at the start of the text; 0 when there is none, the
+// largest finite float (with its sign) when it does not fit.
+float toFloat(const std::string& text);
+// The hexadecimal number at the start of the text ("0x" accepted); 0 when there
+// is none, 0xFFFFFFFF when it does not fit.
+std::uint32_t fromHex(const std::string& text);
+// The value with "." between groups of three digits ("1.234.567"); "+" in front
+// of a value that is not negative when plusSign is set.
+std::string toSeparatedString(std::int64_t value, bool plusSign);
+// Reads comma-separated integers into `out` (emptied first). Stops silently at
+// the first piece without a number, except that a text of a single such piece
+// throws std::invalid_argument.
+void parseIntList(const std::string& text, std::list<int>& out);
+// Reads a vector text such as "(1, 2.5, -3)"; (0, 0, 0) unless the text has
+// both parentheses and exactly three components.
+glm::vec3 toVec3(const std::string& text);
+
+// The number the text begins with (after white space), or the fallback when it
+// does not begin with one or the number does not fit T. Unsigned types accept a
+// leading minus and wrap the value.
+template <class T>
+T fromString(const std::string& text, T fallback);
+
+extern template int fromString<int>(const std::string&, int);
+extern template unsigned int fromString<unsigned int>(const std::string&, unsigned int);
+extern template std::int64_t fromString<std::int64_t>(const std::string&, std::int64_t);
+extern template std::uint64_t fromString<std::uint64_t>(const std::string&, std::uint64_t);
+
+// Adds to an amount that stays between 0 and the largest int64_t, saturating at both ends.
+void saturatingAdd(std::int64_t& held, std::int64_t amount);
+// Rounds to the given count of decimal places (0 or more), halves away from
+// zero, in single precision; a zero result is always +0.
+float roundToDecimals(float value, int decimals);
+// Maps value linearly from [from, to] onto [atFrom, atTo], clamped to the ends;
+// equal ends give atFrom.
+glm::vec3 interpolateClamped(float value, float from, float to, const glm::vec3& atFrom, const glm::vec3& atTo);
+
+} // namespace ut

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <map>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <utility>
+
+namespace boost
+{
+namespace filesystem
+{
+class path;
+} // namespace filesystem
+namespace program_options
+{
+class options_description;
+} // namespace program_options
+} // namespace boost
+
+// Texts of values for command lines, messages, table cells and scripts. The
+// system's own value types add their overloads beside their types.
+namespace ut
+{
+
+std::string toString(const std::string& text);
+// "true" or "false".
+std::string toString(bool value);
+// Six significant digits, exponent form below 1e-4 and from 1e6 on ("1.23457e+06").
+std::string toString(double value);
+std::string toString(float value);
+// The quoted form: "a&"b&&c" for the path a"b&c.
+std::string toString(const boost::filesystem::path& path);
+// The help text of the options.
+std::string toString(const boost::program_options::options_description& options);
+
+namespace detail
+{
+
+template <class T>
+void writeJoinElement(std::ostream& stream, const T& element);
+
+template <class K, class V>
+void writeJoinElement(std::ostream& stream, const std::pair<const K, V>& entry);
+
+template <class K, class V>
+void writeJoinElement(std::ostream& stream, const std::map<K, V>& map);
+
+// A map entry as "<key, value>".
+template <class K, class V>
+void writeJoinElement(std::ostream& stream, const std::pair<const K, V>& entry)
+{
+    stream << '<';
+    writeJoinElement(stream, entry.first);
+    stream << ", ";
+    writeJoinElement(stream, entry.second);
+    stream << '>';
+}
+
+// A map nested as a value: "[" its entries joined by ", " "]".
+template <class K, class V>
+void writeJoinElement(std::ostream& stream, const std::map<K, V>& map)
+{
+    stream << '[';
+    bool first = true;
+    for (const auto& entry : map)
+    {
+        if (!first)
+            stream << ", ";
+        first = false;
+        writeJoinElement(stream, entry);
+    }
+    stream << ']';
+}
+
+// Any other element: its stream form.
+template <class T>
+void writeJoinElement(std::ostream& stream, const T& element)
+{
+    stream << element;
+}
+
+} // namespace detail
+
+// The texts of the container's elements in its iteration order, with the
+// separator between neighbours only; an empty container gives "".
+template <class Container>
+std::string join(const Container& container, const std::string& separator)
+{
+    std::ostringstream stream;
+    stream.imbue(std::locale::classic());
+    bool first = true;
+    for (const auto& element : container)
+    {
+        if (!first)
+            stream << separator;
+        first = false;
+        detail::writeJoinElement(stream, element);
+    }
+    return stream.str();
+}
+
+} // namespace ut

@@ -1,0 +1,87 @@
+#include "common/util/math/box.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+void expectBox(const Box& box, glm::vec3 lower, glm::vec3 upper)
+{
+    EXPECT_EQ(box.lower, lower);
+    EXPECT_EQ(box.upper, upper);
+}
+
+} // namespace
+
+TEST(Box, BuildsFromCentreAndSize)
+{
+    Box box({1, 2, 3}, {2, 4, 6});
+    expectBox(box, {0, 0, 0}, {2, 4, 6});
+    EXPECT_EQ(box.center(), glm::vec3(1, 2, 3));
+    EXPECT_EQ(box.size(), glm::vec3(2, 4, 6));
+    expectBox(Box(), {0, 0, 0}, {0, 0, 0});
+}
+
+TEST(Box, MovesAndResizesAroundItsCentre)
+{
+    Box box = Box::fromCorners({0, 0, 0}, {2, 4, 6});
+    box.setCenter({10, -1, 0});
+    expectBox(box, {9, -3, -3}, {11, 1, 3});
+
+    box.setSize(box.size());
+    expectBox(box, {9, -3, -3}, {11, 1, 3});
+
+    box.setSize({4, 0, 6});
+    expectBox(box, {8, -1, -3}, {12, -1, 3});
+
+    // A negative size inverts the box without complaint.
+    box.setSize({-2, 0, 0});
+    expectBox(box, {11, -1, 0}, {9, -1, 0});
+}
+
+TEST(Box, SplitsAcrossTheLongestAxisWithTiesToTheLaterAxis)
+{
+    struct Case
+    {
+        glm::vec3 upper;
+        int axis;
+    };
+    const Case cases[] = {
+        {{2, 2, 2}, 2}, // cube: z
+        {{2, 2, 1}, 1}, // x = y > z: y
+        {{3, 2, 1}, 0}, {{2, 3, 1}, 1}, {{1, 2, 3}, 2}, {{3, 1, 3}, 2},
+    };
+    for (const Case& c : cases)
+    {
+        Box upperHalf, lowerHalf;
+        int axis = -1;
+        Box::fromCorners({0, 0, 0}, c.upper).split(upperHalf, lowerHalf, axis);
+        EXPECT_EQ(axis, c.axis) << c.upper.x << " " << c.upper.y << " " << c.upper.z;
+        glm::vec3 middle = c.upper * 0.5f;
+        glm::vec3 expectedUpperLower(0, 0, 0), expectedLowerUpper = c.upper;
+        expectedUpperLower[c.axis] = middle[c.axis];
+        expectedLowerUpper[c.axis] = middle[c.axis];
+        expectBox(upperHalf, expectedUpperLower, c.upper);
+        expectBox(lowerHalf, {0, 0, 0}, expectedLowerUpper);
+    }
+}
+
+TEST(Box, SplitMayWriteIntoItself)
+{
+    Box box = Box::fromCorners({0, 0, 0}, {2, 2, 2});
+    Box lowerHalf;
+    int axis = -1;
+    box.split(box, lowerHalf, axis);
+    expectBox(box, {0, 0, 1}, {2, 2, 2});
+    expectBox(lowerHalf, {0, 0, 0}, {2, 2, 1});
+}
+
+TEST(Box, IsInsideOnlyWhenStrictlyInside)
+{
+    Box outer = Box::fromCorners({0, 0, 0}, {4, 4, 4});
+    EXPECT_TRUE(Box::fromCorners({1, 1, 1}, {3, 3, 3}).isInside(outer));
+    EXPECT_FALSE(Box::fromCorners({0, 1, 1}, {3, 3, 3}).isInside(outer)); // shares a face
+    EXPECT_FALSE(Box::fromCorners({1, 1, 1}, {3, 3, 4}).isInside(outer));
+    EXPECT_FALSE(outer.isInside(outer));
+    EXPECT_FALSE(outer.isInside(Box::fromCorners({1, 1, 1}, {3, 3, 3})));
+}
