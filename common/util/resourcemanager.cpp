@@ -17,7 +17,7 @@ ResourceManager& ResourceManager::instance()
 
 const std::vector<char>& ResourceManager::getResourceData(const boost::filesystem::path& path)
 {
-    ut::TimedLockGuard lock(mutex, "mutex, ResourceManager::getResourceData");
+    ut::TimedLockGuard lock(mutex, "mutex", "ResourceManager::getResourceData");
     auto fixed = fixedResources.find(path);
     if (fixed != fixedResources.end())
         return fixed->second;
@@ -34,20 +34,20 @@ std::string ResourceManager::getResourceString(const boost::filesystem::path& pa
 {
     if (!cacheEnabled)
         return ut::readFile(path);
-    ut::TimedLockGuard lock(mutex, "mutex, ResourceManager::getResourceString");
+    ut::TimedLockGuard lock(mutex, "mutex", "ResourceManager::getResourceString");
     const auto& bytes = getResourceData(path);
     return std::string(bytes.begin(), bytes.end());
 }
 
 void ResourceManager::releaseResource(const boost::filesystem::path& path)
 {
-    ut::TimedLockGuard lock(mutex, "mutex, ResourceManager::releaseResource");
+    ut::TimedLockGuard lock(mutex, "mutex", "ResourceManager::releaseResource");
     cachedResources.erase(path);
 }
 
 void ResourceManager::releaseCachedResources()
 {
-    ut::TimedLockGuard lock(mutex, "void ut::ResourceManager::releaseCachedResources(): 107, mutex");
+    ut::TimedLockGuard lock(mutex, "void ut::ResourceManager::releaseCachedResources(): 107", "mutex");
     cachedResources.clear();
 }
 
