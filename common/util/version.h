@@ -19,9 +19,9 @@ public:
             const std::string& revisionHash);
     // Parses a dotted text ("1.2.3"; a fourth number becomes the revision). Never
     // fails: unreadable numbers become 0.
-    Version(const std::string& dotted);
+    explicit Version(const std::string& dotted);
     // As above; the text must not be null.
-    Version(const char* dotted);
+    explicit Version(const char* dotted);
 
     // One piece of a dotted text: trimmed, "*" gives -1, else the leading integer
     // or 0 when there is none or it does not fit 32 bits.
