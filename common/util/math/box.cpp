@@ -1,6 +1,7 @@
 #include "common/util/math/box.h"
 
-Box::Box(const glm::vec3& position, const glm::vec3& size) : lower(position - size * 0.5f), upper(position + size * 0.5f)
+Box::Box(const glm::vec3& position, const glm::vec3& size)
+    : lower(position - size * 0.5f), upper(position + size * 0.5f)
 {
 }
 
