@@ -34,6 +34,16 @@ float between(float r, float a, float b)
     return r * std::abs(hi - lo) + lo;
 }
 
+// One draw per component, the last component first.
+template <class Vector, class Draw>
+Vector drawComponents(Draw draw)
+{
+    Vector v;
+    for (glm::length_t i = Vector::length(); i-- > 0;)
+        v[i] = draw(i);
+    return v;
+}
+
 } // namespace
 
 Random::Random() = default;
@@ -103,11 +113,7 @@ glm::vec3 Random::getVector(float max)
 
 glm::vec3 Random::getVector(const glm::vec3& max)
 {
-    glm::vec3 v;
-    v.z = fraction() * max.z;
-    v.y = fraction() * max.y;
-    v.x = fraction() * max.x;
-    return v;
+    return drawComponents<glm::vec3>([&](glm::length_t i) { return fraction() * max[i]; });
 }
 
 glm::vec3 Random::getVector(float a, float b)
@@ -117,11 +123,7 @@ glm::vec3 Random::getVector(float a, float b)
 
 glm::vec3 Random::getVector(const glm::vec3& a, const glm::vec3& b)
 {
-    glm::vec3 v;
-    v.z = between(fraction(), a.z, b.z);
-    v.y = between(fraction(), a.y, b.y);
-    v.x = between(fraction(), a.x, b.x);
-    return v;
+    return drawComponents<glm::vec3>([&](glm::length_t i) { return between(fraction(), a[i], b[i]); });
 }
 
 glm::vec2 Random::getVec2(float max)
@@ -131,10 +133,7 @@ glm::vec2 Random::getVec2(float max)
 
 glm::vec2 Random::getVec2(const glm::vec2& max)
 {
-    glm::vec2 v;
-    v.y = fraction() * max.y;
-    v.x = fraction() * max.x;
-    return v;
+    return drawComponents<glm::vec2>([&](glm::length_t i) { return fraction() * max[i]; });
 }
 
 glm::vec2 Random::getVec2(float a, float b)
@@ -144,10 +143,7 @@ glm::vec2 Random::getVec2(float a, float b)
 
 glm::vec2 Random::getVec2(const glm::vec2& a, const glm::vec2& b)
 {
-    glm::vec2 v;
-    v.y = between(fraction(), a.y, b.y);
-    v.x = between(fraction(), a.x, b.x);
-    return v;
+    return drawComponents<glm::vec2>([&](glm::length_t i) { return between(fraction(), a[i], b[i]); });
 }
 
 glm::vec3 Random::getDirection()
