@@ -59,7 +59,8 @@ Hash64 cityHash64WithSeed(const void* data, size_t len, uint64_t seed);
 Hash64 cityHash64WithSeed(const std::string& text, uint64_t seed);
 // Over the stream's whole content, whatever its read position.
 Hash64 cityHash64WithSeed(const DataStream& stream, uint64_t seed);
-// The same value as a plain unsigned integer (the published signature, on chars).
+// The same value as a plain unsigned integer: the published signature, chosen by
+// a char pointer (other pointers give the Hash64 above; mixing them up fails to compile).
 uint64_t cityHash64WithSeed(const char* data, size_t len, uint64_t seed);
 
 } // namespace ut
