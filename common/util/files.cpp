@@ -94,7 +94,7 @@ void readFile(const fs::path& path, std::vector<char>& bytes)
 {
     Log::instance().trace(TraceType::io) << "Reading content of file: " << absolutePath(path) << std::endl;
 
-    if (!exists(path))
+    if (!ut::exists(path))
     {
         std::string text = "File does not exist: " + quoted(absolutePath(path));
         ut::out << text << std::endl;
@@ -102,7 +102,7 @@ void readFile(const fs::path& path, std::vector<char>& bytes)
     }
 
     // A folder exists but holds no bytes to read.
-    if (isDirectory(path))
+    if (ut::isDirectory(path))
         return;
 
     std::ifstream file(path.string(), std::ios::binary);
@@ -136,7 +136,7 @@ std::string readFile(const fs::path& path)
 
 std::string readFileIfExists(const fs::path& path)
 {
-    if (!exists(path))
+    if (!ut::exists(path))
         return std::string();
     return readFile(path);
 }
@@ -195,38 +195,55 @@ bool removeFileQuietly(const fs::path& path)
 bool copyFile(const fs::path& source, const fs::path& destination)
 {
     boost::system::error_code ec;
-    auto status = fs::status(source, ec);
-    if (!ec && fs::is_regular_file(status))
+    auto status = fs::symlink_status(source, ec);
+    // A missing source must not cost the destination.
+    if (ec || !fs::exists(status))
+        return false;
+
+    if (fs::is_regular_file(status))
     {
         // Copy beside the destination, then rename over it: a copy that fails
         // leaves the old destination in place.
         fs::path temporary = temporarySibling(destination);
         removeFileQuietly(temporary);
         fs::copy_file(source, temporary, ec);
+        if (!ec)
+            fs::rename(temporary, destination, ec);
         if (ec)
-        {
             removeFileQuietly(temporary);
-            return false;
-        }
-        fs::rename(temporary, destination, ec);
-        if (ec)
-        {
-            removeFileQuietly(temporary);
-            return false;
-        }
-        return true;
+        return !ec;
     }
 
     removeFile(destination);
-    fs::copy(source, destination, ec);
-    return !ec;
+    return copyFileNoOverwrite(source, destination);
 }
 
 bool copyFileNoOverwrite(const fs::path& source, const fs::path& destination)
 {
     boost::system::error_code ec;
-    fs::copy(source, destination, ec);
+    copyEntry(source, destination, ec);
     return !ec;
+}
+
+void copyEntry(const fs::path& source, const fs::path& destination, boost::system::error_code& ec)
+{
+    auto status = fs::symlink_status(source, ec);
+    if (ec)
+        return;
+    if (fs::is_symlink(status))
+        fs::copy_symlink(source, destination, ec);
+    else if (fs::is_directory(status))
+    {
+        // A folder becomes a new empty folder; its contents are not copied.
+        if (fs::exists(fs::symlink_status(destination)))
+            ec = boost::system::errc::make_error_code(boost::system::errc::file_exists);
+        else
+            fs::create_directory(destination, ec);
+    }
+    else if (fs::is_regular_file(status))
+        fs::copy_file(source, destination, ec);
+    else
+        ec = boost::system::errc::make_error_code(boost::system::errc::not_supported);
 }
 
 fs::path findUnusedFileName(const fs::path& base, const std::string& suffix)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <boost/filesystem/path.hpp>
+#include <boost/system/error_code.hpp>
 
 #include <cstdint>
 #include <string>
@@ -45,6 +46,9 @@ bool removeFileQuietly(const boost::filesystem::path& path);
 bool copyFile(const boost::filesystem::path& source, const boost::filesystem::path& destination);
 // False when the destination exists.
 bool copyFileNoOverwrite(const boost::filesystem::path& source, const boost::filesystem::path& destination);
+// Copies one entry: a file, a link as a link, a folder as a new empty folder.
+void copyEntry(const boost::filesystem::path& source, const boost::filesystem::path& destination,
+               boost::system::error_code& ec);
 
 // The first of base + "0" + suffix ... base + "99999" + suffix that does not
 // exist; throws std::runtime_error "no name found" when all do.

@@ -126,7 +126,11 @@ void copyDirectory(const fs::path& source, const fs::path& destination)
         size_t at = entryText.find(sourceText);
         if (at != std::string::npos)
             entryText.erase(at, sourceText.size());
-        fs::copy(it->path(), fs::path(destination.string() + entryText));
+        fs::path target(destination.string() + entryText);
+        boost::system::error_code ec;
+        ut::copyEntry(it->path(), target, ec);
+        if (ec)
+            throw fs::filesystem_error("boost::filesystem::copy", it->path(), target, ec);
     }
 }
 

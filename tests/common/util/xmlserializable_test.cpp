@@ -136,7 +136,30 @@ TEST(XmlFiles, LinesRoundTripKeepingEmptyLines)
 }
 
 // A save whose write fails part-way (file size limit) must leave the previous
-// file loadable. Run in a child so the limit stays there.
+// file loadable. Runs in a child so the limit stays there; exits 0 on success.
+void saveOverLimitAndCheck(const fs::path& file)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    Design big;
+    big.name = "big";
+    big.parts.assign(20000, 12345);
+    bool threw = false;
+    try
+    {
+        big.saveToFile(file, "design");
+    }
+    catch (const std::exception&)
+    {
+        threw = true;
+    }
+    Design loaded;
+    bool intact = loaded.loadFromFile(file) == 0 && loaded.name == "original";
+    bool clean = !ut::exists(file.string() + "~") && !ut::exists(file.string() + "~.tmp");
+    std::exit(threw && intact && clean ? 0 : 1);
+}
+
 TEST(XmlFiles, FailedSaveKeepsPreviousFile)
 {
     test::TempFolder folder;
@@ -144,28 +167,5 @@ TEST(XmlFiles, FailedSaveKeepsPreviousFile)
     Design original;
     original.name = "original";
     original.saveToFile(file, "design");
-
-    EXPECT_EXIT(
-        {
-            std::signal(SIGXFSZ, SIG_IGN);
-            rlimit limit{4096, 4096};
-            setrlimit(RLIMIT_FSIZE, &limit);
-            Design big;
-            big.name = "big";
-            big.parts.assign(20000, 12345);
-            bool threw = false;
-            try
-            {
-                big.saveToFile(file, "design");
-            }
-            catch (const std::exception&)
-            {
-                threw = true;
-            }
-            Design loaded;
-            bool intact = loaded.loadFromFile(file) == 0 && loaded.name == "original";
-            bool clean = !ut::exists(file.string() + "~") && !ut::exists(file.string() + "~.tmp");
-            std::exit(threw && intact && clean ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(saveOverLimitAndCheck(file), ::testing::ExitedWithCode(0), "");
 }
