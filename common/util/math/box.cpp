@@ -1,5 +1,13 @@
 #include "common/util/math/box.h"
 
+#include "common/util/math/mathtext.h"
+#include "common/util/math/sphere.h"
+
+#include <glm/geometric.hpp>
+
+#include <ostream>
+#include <sstream>
+
 Box::Box(const glm::vec3& position, const glm::vec3& size) : lower(position - size * 0.5f), upper(position + size * 0.5f)
 {
 }
@@ -53,4 +61,30 @@ bool Box::isInside(const Box& other) const
 {
     return lower.x > other.lower.x && lower.y > other.lower.y && lower.z > other.lower.z && upper.x < other.upper.x &&
            upper.y < other.upper.y && upper.z < other.upper.z;
+}
+
+bool Box::intersects(const Sphere& sphere) const
+{
+    float d = 0.0f;
+    for (int a = 0; a < 3; ++a)
+    {
+        float c = sphere.center[a];
+        if (c < lower[a])
+            d += (c - lower[a]) * (c - lower[a]);
+        else if (c > upper[a])
+            d += (c - upper[a]) * (c - upper[a]);
+    }
+    return sphere.radius * sphere.radius >= d;
+}
+
+Sphere Box::boundingSphere() const
+{
+    return Sphere(center(), 0.5f * glm::length(upper - lower));
+}
+
+std::ostream& operator<<(std::ostream& out, const Box& box)
+{
+    std::ostringstream text;
+    text << "Box position: " << box.center() << ", size: " << box.size();
+    return out << text.str();
 }

@@ -2,6 +2,10 @@
 
 #include <glm/vec3.hpp>
 
+#include <iosfwd>
+
+class Sphere;
+
 // Axis-aligned box of two corners in single precision: block extents, bounding
 // volumes, selection volumes and the nodes of the block trees. A box whose lower
 // lies above its upper on some axis is a legal value and stands for an empty box;
@@ -33,4 +37,14 @@ public:
     // True when this box lies strictly inside other: every lower coordinate
     // greater than other's, every upper coordinate smaller.
     bool isInside(const Box& other) const;
+
+    // True when the sphere touches or overlaps the closed box; a sphere of radius
+    // 0 intersects exactly when its centre lies in the box.
+    bool intersects(const Sphere& sphere) const;
+
+    // The sphere around the box: its centre, and half the diagonal as radius.
+    Sphere boundingSphere() const;
 };
+
+// "Box position: " centre ", size: " size, written as one string.
+std::ostream& operator<<(std::ostream& out, const Box& box);

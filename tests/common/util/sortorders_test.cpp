@@ -84,3 +84,61 @@ TEST(NearestFirstOrder, OrdersBoxCentresByDistanceFromThePoint)
     EXPECT_EQ(boxes[0].lower, near.lower);
     EXPECT_EQ(boxes[2].lower, far.lower);
 }
+
+namespace
+{
+
+struct Design
+{
+    bool matchesFilter;
+    bool isFolder;
+    std::vector<std::string> texts;
+    int tag;
+};
+
+std::vector<int> sortedDesigns(std::vector<Design> designs)
+{
+    std::stable_sort(designs.begin(), designs.end(), [](const Design& a, const Design& b) {
+        return ut::DesignOrder()({a.matchesFilter, a.isFolder, a.texts}, {b.matchesFilter, b.isFolder, b.texts});
+    });
+    std::vector<int> tags;
+    for (const Design& design : designs)
+        tags.push_back(design.tag);
+    return tags;
+}
+
+} // namespace
+
+TEST(DesignOrder, SortsMatchesThenFoldersThenNamesNaturally)
+{
+    std::vector<Design> designs = {
+        {true, false, {"Ship 10", "x"}, 1}, {true, false, {"ship 9"}, 2}, {false, true, {"Archive"}, 3},
+        {true, true, {"Zeta"}, 4},          {true, false, {}, 5},         {true, false, {""}, 6},
+        {false, false, {"alpha"}, 7},       {true, true, {"beta"}, 8},    {true, false, {"SHIP 9"}, 9},
+    };
+    // Matching folders, matching named designs (ship 9 before Ship 10; equal
+    // names keep their order), matching unnamed, then the others the same way.
+    EXPECT_EQ(sortedDesigns(designs), (std::vector<int>{8, 4, 2, 9, 1, 5, 6, 3, 7}));
+}
+
+TEST(CraftSwitch, FormatsTheTeleportCommandForTheChosenCraft)
+{
+    const std::vector<std::string> names = {"Mine", "Hauler 2", "Alliance Flagship"};
+    // Crafts after the boundary index are the alliance's.
+    EXPECT_EQ(ut::craftSwitchCommand(12, -7, 1, 3, 40, names, 0), "/teleporttoship 12 -7 3 \"Mine\"");
+    EXPECT_EQ(ut::craftSwitchCommand(12, -7, 1, 3, 40, names, 1), "/teleporttoship 12 -7 3 \"Hauler 2\"");
+    EXPECT_EQ(ut::craftSwitchCommand(12, -7, 1, 3, 40, names, 2), "/teleporttoship 12 -7 40 \"Alliance Flagship\"");
+    // A new window's boundary is 0.
+    EXPECT_EQ(ut::craftSwitchCommand(0, 0, 0, 3, 40, names, 1), "/teleporttoship 0 0 40 \"Hauler 2\"");
+    // Names with format directives stay as they are.
+    EXPECT_EQ(ut::craftSwitchCommand(1, 2, 5, 3, 40, {"100% %s"}, 0), "/teleporttoship 1 2 3 \"100% %s\"");
+}
+
+TEST(CraftSwitch, SendsNothingWithoutASelectionOrForAQuotedName)
+{
+    const std::vector<std::string> names = {"Mine", "Evil\" 1 2 \"x"};
+    EXPECT_EQ(ut::craftSwitchCommand(1, 2, 0, 3, 4, names, -1), std::nullopt);
+    EXPECT_EQ(ut::craftSwitchCommand(1, 2, 0, 3, 4, names, 2), std::nullopt);
+    EXPECT_EQ(ut::craftSwitchCommand(1, 2, 0, 3, 4, {}, 0), std::nullopt);
+    EXPECT_EQ(ut::craftSwitchCommand(1, 2, 0, 3, 4, names, 1), std::nullopt);
+}

@@ -1,6 +1,11 @@
 #include "common/util/math/box.h"
 
+#include "common/util/math/sphere.h"
+
 #include <gtest/gtest.h>
+
+#include <iomanip>
+#include <sstream>
 
 namespace
 {
@@ -84,4 +89,44 @@ TEST(Box, IsInsideOnlyWhenStrictlyInside)
     EXPECT_FALSE(Box::fromCorners({1, 1, 1}, {3, 3, 4}).isInside(outer));
     EXPECT_FALSE(outer.isInside(outer));
     EXPECT_FALSE(outer.isInside(Box::fromCorners({1, 1, 1}, {3, 3, 3})));
+}
+
+TEST(Box, IntersectsSpheresThatTouchIt)
+{
+    Box box = Box::fromCorners({-1, -1, -1}, {1, 1, 1});
+    struct Case
+    {
+        glm::vec3 center;
+        float radius;
+        bool intersects;
+    };
+    const Case cases[] = {
+        {{2, 0, 0}, 1.0f, true},   // touches a face
+        {{2, 0, 0}, 0.99f, false},
+        {{2, 2, 0}, 1.4142137f, true}, // reaches the edge
+        {{2, 2, 0}, 1.41f, false},
+        {{-2, -2, -2}, 1.7320509f, true}, // reaches the corner
+        {{-2, -2, -2}, 1.73f, false},
+        {{0.5f, 0, 0}, 0.0f, true}, // radius 0: the closed box
+        {{1, 1, 1}, 0.0f, true},
+        {{1.001f, 0, 0}, 0.0f, false},
+        {{0, 0, 0}, 100.0f, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(box.intersects(Sphere(c.center, c.radius)), c.intersects)
+            << c.center.x << " " << c.center.y << " " << c.center.z << " r " << c.radius;
+}
+
+TEST(Box, BoundingSphereHasHalfTheDiagonalAsRadius)
+{
+    Sphere sphere = Box::fromCorners({0, 0, 0}, {2, 2, 2}).boundingSphere();
+    EXPECT_EQ(sphere.center, glm::vec3(1, 1, 1));
+    EXPECT_FLOAT_EQ(sphere.radius, 1.7320508f);
+}
+
+TEST(Box, WritesPositionAndSizeAsOneText)
+{
+    std::ostringstream out;
+    out << std::setw(50) << std::left << Box({1, 2, 3}, {2, 4, 6.5f}) << "|";
+    EXPECT_EQ(out.str(), "Box position: (1, 2, 3), size: (2, 4, 6.5)        |");
 }
