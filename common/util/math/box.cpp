@@ -8,7 +8,8 @@
 #include <ostream>
 #include <sstream>
 
-Box::Box(const glm::vec3& position, const glm::vec3& size) : lower(position - size * 0.5f), upper(position + size * 0.5f)
+Box::Box(const glm::vec3& position, const glm::vec3& size)
+    : lower(position - size * 0.5f), upper(position + size * 0.5f)
 {
 }
 

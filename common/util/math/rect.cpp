@@ -1,5 +1,7 @@
 #include "common/util/math/rect.h"
 
+#include "common/data/datastream.h"
+
 Rect::Rect(const glm::vec2& lower, const glm::vec2& upper, float g) : lower(lower), upper(upper)
 {
     grow(g);
@@ -68,4 +70,14 @@ bool Rect::contains(const glm::vec2& p) const
 bool Rect::intersects(const Rect& other) const
 {
     return upper.x > other.lower.x && other.upper.x > lower.x && upper.y > other.lower.y && other.upper.y > lower.y;
+}
+
+IOutDataStream& operator<<(IOutDataStream& out, const Rect& rect)
+{
+    return out << rect.lower << rect.upper;
+}
+
+IInDataStream& operator>>(IInDataStream& in, Rect& rect)
+{
+    return in >> rect.lower >> rect.upper;
 }

@@ -4,6 +4,9 @@
 
 #include <vector>
 
+class IInDataStream;
+class IOutDataStream;
+
 // An axis-aligned rectangle in screen coordinates (y grows downwards): lower
 // is the top-left corner, upper the bottom-right. Nothing keeps lower <= upper;
 // an inverted rectangle contains no point.
@@ -51,3 +54,7 @@ public:
     glm::vec2 lower{0.0f};
     glm::vec2 upper{0.0f};
 };
+
+// 16 bytes: lower x, y, upper x, y, each a little-endian float.
+IOutDataStream& operator<<(IOutDataStream& out, const Rect& rect);
+IInDataStream& operator>>(IInDataStream& in, Rect& rect);

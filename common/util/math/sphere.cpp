@@ -1,5 +1,6 @@
 #include "common/util/math/sphere.h"
 
+#include "common/data/datastream.h"
 #include "common/util/math/ray.h"
 
 #include <glm/geometric.hpp>
@@ -88,4 +89,14 @@ bool Sphere::intersectionPoint(const RaySegment& ray, glm::vec3& point) const
     const float t = -l - std::sqrt(disc);
     point = ray.origin + t * ray.direction;
     return true;
+}
+
+IOutDataStream& operator<<(IOutDataStream& out, const Sphere& sphere)
+{
+    return out << sphere.center << sphere.radius;
+}
+
+IInDataStream& operator>>(IInDataStream& in, Sphere& sphere)
+{
+    return in >> sphere.center >> sphere.radius;
 }

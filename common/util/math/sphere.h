@@ -2,6 +2,8 @@
 
 #include <glm/vec3.hpp>
 
+class IInDataStream;
+class IOutDataStream;
 class Ray;
 class RaySegment;
 
@@ -34,3 +36,7 @@ public:
     glm::vec3 center{0.0f};
     float radius = 0.0f;
 };
+
+// 16 bytes: centre x, y, z, then radius, each a little-endian float.
+IOutDataStream& operator<<(IOutDataStream& out, const Sphere& sphere);
+IInDataStream& operator>>(IInDataStream& in, Sphere& sphere);

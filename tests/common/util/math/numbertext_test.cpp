@@ -13,8 +13,8 @@ TEST(NumberText, SIStringsScaleToTheLargestPrefixStrictlyExceeded)
         const char* text;
     };
     const Case cases[] = {
-        {1536, "1.54 kB"}, {999, "999 B"},     {1000, "1000 B"},    {1001, "1 kB"},
-        {1e30, "1e+06 YB"}, {-2.5e9, "-2.5 GB"}, {0.5, "0.5 B"}, {1e6 + 1, "1 MB"},
+        {1536, "1.54 kB"},  {999, "999 B"},      {1000, "1000 B"}, {1001, "1 kB"},
+        {1e30, "1e+06 YB"}, {-2.5e9, "-2.5 GB"}, {0.5, "0.5 B"},   {1e6 + 1, "1 MB"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ut::toSIString(c.value, "B", " "), c.text) << c.value;
@@ -44,8 +44,8 @@ TEST(NumberText, AbbreviationsUseMoneyStyleUnits)
         const char* abbreviation;
     };
     const Case cases[] = {
-        {2'500'000, 2, 2.5, "mill"}, {1e12, 2, 1000, "bill"},   {999.999, 2, 1000, ""},
-        {1.5e13, 1, 15, "trill"},    {-4200, 0, -4, "k"},       {2e9, 2, 2, "bill"},
+        {2'500'000, 2, 2.5, "mill"}, {1e12, 2, 1000, "bill"}, {999.999, 2, 1000, ""},
+        {1.5e13, 1, 15, "trill"},    {-4200, 0, -4, "k"},     {2e9, 2, 2, "bill"},
     };
     for (const auto& c : cases)
     {

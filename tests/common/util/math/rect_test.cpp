@@ -1,7 +1,10 @@
 #include "common/util/math/rect.h"
 
+#include "common/data/datastream.h"
+
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 
 TEST(Rect, ContainsOnlyStrictlyInteriorPoints)
@@ -66,4 +69,17 @@ TEST(Rect, IntersectsOnlyOnStrictOverlap)
     EXPECT_TRUE(a.intersects(Rect(glm::vec2(1, 1), glm::vec2(3, 3))));
     EXPECT_FALSE(a.intersects(Rect(glm::vec2(2, 0), glm::vec2(3, 2))));
     EXPECT_FALSE(a.intersects(Rect(glm::vec2(0, -1), glm::vec2(2, 0))));
+}
+
+TEST(Rect, StreamFormIsFourLittleEndianFloats)
+{
+    DataStream stream;
+    stream << Rect(glm::vec2(1, 2), glm::vec2(3, 4));
+    ASSERT_EQ(stream.size(), 16u);
+    const float expected[] = {1, 2, 3, 4};
+    EXPECT_EQ(std::memcmp(stream.data(), expected, 16), 0);
+    Rect back;
+    stream >> back;
+    EXPECT_EQ(back.lower, glm::vec2(1, 2));
+    EXPECT_EQ(back.upper, glm::vec2(3, 4));
 }

@@ -1,8 +1,12 @@
 #include "common/util/math/sphere.h"
 
+#include "common/data/datastream.h"
 #include "common/util/math/ray.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <stdexcept>
 
 TEST(Sphere, ContainmentAndOverlapAreStrict)
 {
@@ -58,4 +62,18 @@ TEST(Sphere, IntersectionPointIsTheNearerCrossing)
     point = glm::vec3(-1);
     EXPECT_FALSE(s.intersectionPoint(RaySegment(glm::vec3(0, 3, 0), glm::vec3(1, 0, 0), 1.0f), point));
     EXPECT_EQ(point, glm::vec3(-1));
+}
+
+TEST(Sphere, StreamFormIsFourLittleEndianFloats)
+{
+    DataStream stream;
+    stream << Sphere(glm::vec3(1, 2, 3), 4.0f);
+    ASSERT_EQ(stream.size(), 16u);
+    const float expected[] = {1, 2, 3, 4};
+    EXPECT_EQ(std::memcmp(stream.data(), expected, 16), 0);
+    Sphere back;
+    stream >> back;
+    EXPECT_EQ(back.center, glm::vec3(1, 2, 3));
+    EXPECT_EQ(back.radius, 4.0f);
+    EXPECT_THROW(stream >> back, std::out_of_range);
 }
