@@ -1,8 +1,11 @@
 #include "common/util/math/box.h"
 
+#include "common/util/math/cartesiandirection.h"
 #include "common/util/math/mathtext.h"
+#include "common/util/math/matrix.h"
 #include "common/util/math/sphere.h"
 
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
 #include <ostream>
@@ -39,6 +42,36 @@ void Box::setSize(const glm::vec3& size)
         lower[a] -= half;
         upper[a] += half;
     }
+}
+
+void Box::rotate(CartesianDirection axis, int quarterTurns)
+{
+    // The positive unit vector of the axis: -X and +X turn alike.
+    Matrix turn = ::rotate(float(quarterTurns) * 1.5707964f, axis.axisMask());
+    glm::vec3 a = turn.transformCoord(lower);
+    glm::vec3 b = turn.transformCoord(upper);
+    lower = glm::min(a, b);
+    upper = glm::max(a, b);
+}
+
+void Box::rotate(CartesianDirection axis, int quarterTurns, const glm::vec3& center)
+{
+    lower -= center;
+    upper -= center;
+    rotate(axis, quarterTurns);
+    lower += center;
+    upper += center;
+}
+
+void Box::mirror(CartesianDirection axis, const glm::vec3& point)
+{
+    if (axis.type < CartesianDirection::NegX || axis.type > CartesianDirection::PosZ)
+        return;
+    // A box is symmetric: the reflection moves its centre to the centre's mirror image.
+    int k = axis.axisIndex();
+    float shift = (point[k] - (lower[k] + upper[k]) * 0.5f) * 2.0f;
+    lower[k] += shift;
+    upper[k] += shift;
 }
 
 void Box::split(Box& upperHalf, Box& lowerHalf, int& axis) const

@@ -4,6 +4,7 @@
 
 #include <iosfwd>
 
+class CartesianDirection;
 class Sphere;
 
 // Axis-aligned box of two corners in single precision: block extents, bounding
@@ -28,6 +29,16 @@ public:
     void setCenter(const glm::vec3& center);
     // Resizes the box around its unchanged centre; a negative size inverts it.
     void setSize(const glm::vec3& size);
+
+    // Turns the box by quarter turns about the axis line through the origin (or
+    // through center); the sign of the direction does not change the sense of
+    // the turn. The rotation's single-precision residues stay in the result.
+    void rotate(CartesianDirection axis, int quarterTurns);
+    void rotate(CartesianDirection axis, int quarterTurns, const glm::vec3& center);
+
+    // Reflects the box across the plane through point whose normal lies on axis;
+    // a direction outside the six leaves the box unchanged.
+    void mirror(CartesianDirection axis, const glm::vec3& point);
 
     // Halves the box across its longest axis (ties go to the later axis): the half
     // with the larger coordinates into upperHalf, the other into lowerHalf, and the

@@ -46,8 +46,8 @@ TEST(RowOrder, ComparesTextsByteWise)
         bool aFirst;
     };
     const Case cases[] = {
-        {"ab", "abc", true},  {"abc", "ab", false}, {"B", "a", true},  {"a", "B", false},
-        {"z", "\xC3\xA9", true}, // bytes above 127 sort after ASCII
+        {"ab", "abc", true},     {"abc", "ab", false},    {"B", "a", true},
+        {"a", "B", false},       {"z", "\xC3\xA9", true}, // bytes above 127 sort after ASCII
         {"same", "same", false},
     };
     for (const Case& c : cases)
@@ -71,8 +71,8 @@ TEST(RowOrder, RefusesRowWithoutTheColumn)
 TEST(NearestFirstOrder, OrdersBoxCentresByDistanceFromThePoint)
 {
     ut::NearestFirstOrder order{{10, 0, 0}};
-    Box near = Box::fromCorners({8, -1, -1}, {10, 1, 1});  // centre 1 away
-    Box far = Box::fromCorners({-1, -1, -1}, {1, 1, 1});   // centre 10 away
+    Box near = Box::fromCorners({8, -1, -1}, {10, 1, 1});    // centre 1 away
+    Box far = Box::fromCorners({-1, -1, -1}, {1, 1, 1});     // centre 10 away
     Box alsoNear = Box::fromCorners({9, 1, -1}, {11, 1, 1}); // centre (10, 1, 0), also 1 away
     EXPECT_TRUE(order(near, far));
     EXPECT_FALSE(order(far, near));
@@ -98,9 +98,11 @@ struct Design
 
 std::vector<int> sortedDesigns(std::vector<Design> designs)
 {
-    std::stable_sort(designs.begin(), designs.end(), [](const Design& a, const Design& b) {
-        return ut::DesignOrder()({a.matchesFilter, a.isFolder, a.texts}, {b.matchesFilter, b.isFolder, b.texts});
-    });
+    std::stable_sort(
+        designs.begin(), designs.end(),
+        [](const Design& a, const Design& b) {
+            return ut::DesignOrder()({a.matchesFilter, a.isFolder, a.texts}, {b.matchesFilter, b.isFolder, b.texts});
+        });
     std::vector<int> tags;
     for (const Design& design : designs)
         tags.push_back(design.tag);

@@ -77,9 +77,10 @@ TEST(HierarchicalGrid, CellOfRoundsDownAndSaturates)
         int cell;
     };
     const float inf = std::numeric_limits<float>::infinity();
-    const Case cases[] = {{0, 0},      {149.9f, 0},  {150, 1},        {-0.5f, -1},        {-75, -1},
-                          {-150, -1},  {-225, -2},   {1e30f, INT32_MAX}, {-1e30f, INT32_MIN}, {inf, INT32_MAX},
-                          {-inf, INT32_MIN}, {std::nanf(""), 0}};
+    const Case cases[] = {{0, 0},           {149.9f, 0},        {150, 1},
+                          {-0.5f, -1},      {-75, -1},          {-150, -1},
+                          {-225, -2},       {1e30f, INT32_MAX}, {-1e30f, INT32_MIN},
+                          {inf, INT32_MAX}, {-inf, INT32_MIN},  {std::nanf(""), 0}};
     for (const Case& c : cases)
         EXPECT_EQ(layer.cellOf({c.x, 0, 0}), glm::ivec3(c.cell, 0, 0)) << c.x;
     EXPECT_EQ(grid.staggeredLayer.cellOf({0, 0, 0}), glm::ivec3(-1, -1, -1));
