@@ -271,12 +271,9 @@ public:
         using Item = std::remove_cv_t<std::remove_reference_t<decltype(*std::begin(items))>>;
         using Traits = BspItemTraits<Item>;
 
-        entries.clear();
-        nodes.clear();
-        minCellSize = glm::vec3(0.0f);
-        overlapping = overlap;
-        entries.reserve(std::size(items));
-
+        // Gather the entries apart, so a failure (an unknown shape kind, say) leaves the tree as it was.
+        std::vector<Entry> gathered;
+        gathered.reserve(std::size(items));
         constexpr float infinity = std::numeric_limits<float>::infinity();
         glm::vec3 sums(0.0f);
         Box bounds = Box::fromCorners(glm::vec3(infinity), glm::vec3(-infinity));
@@ -285,7 +282,7 @@ public:
             if (Traits::collisionClass(item) == 2)
                 continue;
             const ShapedBox& box = Traits::shape(item);
-            entries.push_back(Entry{element(item), box, SatShape(box)});
+            gathered.push_back(Entry{element(item), box, SatShape(box)});
             sums += box.size();
             bounds.lower = glm::min(bounds.lower, box.lower);
             bounds.upper = glm::max(bounds.upper, box.upper);
@@ -293,8 +290,10 @@ public:
 
         // Three times the mean block edge; without entries not a number, so no
         // node is ever split.
-        float n = float(entries.size());
+        float n = float(gathered.size());
         float cell = ((sums.x / n + sums.y / n + sums.z / n) / 3.0f) * 3.0f;
+        entries = std::move(gathered);
+        overlapping = overlap;
         minCellSize = glm::vec3(cell);
 
         buildNodes(ShapedBox(bounds), overlap);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <vector>
 
 namespace
@@ -320,4 +321,17 @@ TEST(BspTree, CopiesAndMovesPointTheirNodesAtThemselves)
     assigned = buildIndexTree({block(0, {0, 0, 0}, {1, 1, 1})}, false);
     ASSERT_EQ(assigned.nodes.size(), 1u);
     EXPECT_EQ(assigned.nodes[0].tree, &assigned);
+}
+
+TEST(BspTree, FailedBuildLeavesTheTreeAsItWas)
+{
+    IndexTree tree = buildIndexTree(rowOfTen(), true);
+    std::size_t nodeCount = tree.nodes.size();
+    std::vector<TestItem> broken = {block(0, {0, 0, 0}, {1, 1, 1})};
+    broken[0].box.kind = BlockShape(12);
+    EXPECT_THROW(tree.build(false, broken, [](const TestItem& item) { return item.index; }), std::runtime_error);
+    EXPECT_EQ(tree.entries.size(), 10u);
+    EXPECT_EQ(tree.nodes.size(), nodeCount);
+    EXPECT_TRUE(tree.overlapping);
+    EXPECT_EQ(heldBelow(tree, 0).size(), heldBelow(buildIndexTree(rowOfTen(), true), 0).size());
 }
