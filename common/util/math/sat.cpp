@@ -130,6 +130,30 @@ struct BoxGeometry
     }
 };
 
+// One face axis of A (or of B): false when it separates the shapes. A smaller
+// overlap than depth becomes the depth with this axis, and the contact becomes the
+// vertex of the other shape that lies deepest inside the axis's own shape.
+bool penetrationOnFaceAxis(const glm::vec3& faceAxis, bool axisOfB, const glm::vec3* verticesA,
+                           std::size_t vertexCountA, const glm::vec3* verticesB, std::size_t vertexCountB,
+                           glm::vec3& contact, glm::vec3& axis, float& depth)
+{
+    Extent a(verticesA, vertexCountA, faceAxis), b(verticesB, vertexCountB, faceAxis);
+    if (!overlap(a, b))
+        return false;
+    float o1 = a.max - b.min, o2 = b.max - a.min;
+    float o = o1 <= o2 ? o1 : o2;
+    if (o < depth)
+    {
+        depth = o;
+        axis = faceAxis;
+        if (axisOfB)
+            contact = o2 < o1 ? a.minVertex : a.maxVertex;
+        else
+            contact = o1 < o2 ? b.minVertex : b.maxVertex;
+    }
+    return true;
+}
+
 // Face axes followed by edge axes.
 std::vector<glm::vec3> allAxes(const BoxGeometry& geometry)
 {
@@ -302,44 +326,24 @@ bool satPenetration(const glm::vec3* verticesA, std::size_t vertexCountA, const 
     axis = glm::vec3(0.0f);
     depth = infinity;
 
-    // Face axes of A: the contact is the vertex of B that lies deepest inside A.
+    // Face axes of A, then of B; a separating axis of B also clears the depth.
     for (std::size_t i = 0; i < faceAxisCountA; ++i)
     {
-        const glm::vec3& f = faceAxesA[i];
-        Extent a(verticesA, vertexCountA, f), b(verticesB, vertexCountB, f);
-        if (!overlap(a, b))
+        if (!penetrationOnFaceAxis(faceAxesA[i], false, verticesA, vertexCountA, verticesB, vertexCountB, contact, axis,
+                                   depth))
         {
             axis = glm::vec3(0.0f);
             return false;
         }
-        float o1 = a.max - b.min, o2 = b.max - a.min;
-        float o = o1 <= o2 ? o1 : o2;
-        if (o < depth)
-        {
-            depth = o;
-            axis = f;
-            contact = o1 < o2 ? b.minVertex : b.maxVertex;
-        }
     }
-
-    // Face axes of B: the contact is the vertex of A that lies deepest inside B.
     for (std::size_t i = 0; i < faceAxisCountB; ++i)
     {
-        const glm::vec3& g = faceAxesB[i];
-        Extent a(verticesA, vertexCountA, g), b(verticesB, vertexCountB, g);
-        if (!overlap(a, b))
+        if (!penetrationOnFaceAxis(faceAxesB[i], true, verticesA, vertexCountA, verticesB, vertexCountB, contact, axis,
+                                   depth))
         {
             axis = glm::vec3(0.0f);
             depth = 0.0f;
             return false;
-        }
-        float o1 = a.max - b.min, o2 = b.max - a.min;
-        float o = o2 < o1 ? o2 : o1;
-        if (o < depth)
-        {
-            depth = o;
-            axis = g;
-            contact = o2 < o1 ? a.minVertex : a.maxVertex;
         }
     }
 

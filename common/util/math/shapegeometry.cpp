@@ -195,15 +195,19 @@ glm::vec3 outwardFaceNormal(const glm::vec3* corners, int cornerCount, CornerFac
     return glm::dot(mean - corners[face.p], normal) > 0.0f ? -normal : normal;
 }
 
-void plainFaceAxes(const ShapedBox& box, const KindGeometry* geometry, glm::vec3* out)
+// The plain lists write their axes and return how many.
+int worldAxes(glm::vec3* out)
+{
+    out[0] = {1, 0, 0};
+    out[1] = {0, 1, 0};
+    out[2] = {0, 0, 1};
+    return 3;
+}
+
+int plainFaceAxes(const ShapedBox& box, const KindGeometry* geometry, glm::vec3* out)
 {
     if (!geometry)
-    {
-        out[0] = {1, 0, 0};
-        out[1] = {0, 1, 0};
-        out[2] = {0, 0, 1};
-        return;
-    }
+        return worldAxes(out);
     Frame frame(box);
     glm::vec3 corners[8];
     cutCorners(box, *geometry, corners);
@@ -212,17 +216,13 @@ void plainFaceAxes(const ShapedBox& box, const KindGeometry* geometry, glm::vec3
         out[n++] = frame(geometry->alignedFaceAxes[i]);
     for (int i = 0; i < geometry->slopedFaceCount; ++i)
         out[n++] = faceNormal(corners, geometry->slopedFaces[i]);
+    return n;
 }
 
-void plainEdgeAxes(const ShapedBox& box, const KindGeometry* geometry, glm::vec3* out)
+int plainEdgeAxes(const ShapedBox& box, const KindGeometry* geometry, glm::vec3* out)
 {
     if (!geometry)
-    {
-        out[0] = {1, 0, 0};
-        out[1] = {0, 1, 0};
-        out[2] = {0, 0, 1};
-        return;
-    }
+        return worldAxes(out);
     Frame frame(box);
     glm::vec3 corners[8];
     cutCorners(box, *geometry, corners);
@@ -231,14 +231,25 @@ void plainEdgeAxes(const ShapedBox& box, const KindGeometry* geometry, glm::vec3
     out[2] = frame.axes[0];
     for (int i = 0; i < geometry->slopedEdgeCount; ++i)
         out[3 + i] = ut::safeNormalize(corners[geometry->slopedEdges[i][0]] - corners[geometry->slopedEdges[i][1]]);
+    return 3 + geometry->slopedEdgeCount;
 }
 
-// The axes of a box kind transformed: the matrix's look, up and right axes.
-void matrixAxes(const Matrix& m, glm::vec3* out)
+// A list of axes transformed by m: a box kind's are the matrix's look, up and
+// right axes, a cut kind's are its plain axes turned by m.
+void turnedAxes(const ShapedBox& box, int (*plainAxes)(const ShapedBox&, const KindGeometry*, glm::vec3*),
+                const Matrix& m, glm::vec3* out)
 {
-    out[0] = m.getLook();
-    out[1] = m.getUp();
-    out[2] = m.getRight();
+    const KindGeometry* geometry = kindGeometry(box.kind);
+    if (!geometry)
+    {
+        out[0] = m.getLook();
+        out[1] = m.getUp();
+        out[2] = m.getRight();
+        return;
+    }
+    int count = plainAxes(box, geometry, out);
+    for (int i = 0; i < count; ++i)
+        out[i] = m.transformNormal(out[i]);
 }
 
 // Writes the outward face planes into out (room for 7); returns their number.
@@ -368,15 +379,7 @@ void ShapedBox::getFaceAxes(glm::vec3* out) const
 
 void ShapedBox::getFaceAxes(glm::vec3* out, const Matrix& m) const
 {
-    const KindGeometry* geometry = kindGeometry(kind);
-    if (!geometry)
-    {
-        matrixAxes(m, out);
-        return;
-    }
-    plainFaceAxes(*this, geometry, out);
-    for (int i = 0, n = geometry->alignedFaceAxisCount + geometry->slopedFaceCount; i < n; ++i)
-        out[i] = m.transformNormal(out[i]);
+    turnedAxes(*this, plainFaceAxes, m, out);
 }
 
 void ShapedBox::getFaceAxes(std::vector<glm::vec3>& out) const
@@ -398,15 +401,7 @@ void ShapedBox::getEdgeAxes(glm::vec3* out) const
 
 void ShapedBox::getEdgeAxes(glm::vec3* out, const Matrix& m) const
 {
-    const KindGeometry* geometry = kindGeometry(kind);
-    if (!geometry)
-    {
-        matrixAxes(m, out);
-        return;
-    }
-    plainEdgeAxes(*this, geometry, out);
-    for (int i = 0, n = 3 + geometry->slopedEdgeCount; i < n; ++i)
-        out[i] = m.transformNormal(out[i]);
+    turnedAxes(*this, plainEdgeAxes, m, out);
 }
 
 void ShapedBox::getEdgeAxes(std::vector<glm::vec3>& out) const
