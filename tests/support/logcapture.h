@@ -2,32 +2,61 @@
 
 #include "common/util/log.h"
 
+#include <mutex>
 #include <sstream>
 #include <string>
 
 namespace test
 {
 
-// Captures what the information and error channels print while it lives.
+// Captures what a console channel writes while the object lives. Read under the
+// channel's own mutex, so it may be read while other threads log.
 class LogCapture
 {
 public:
-    LogCapture()
+    enum Channel
     {
-        ut::LogSinks::instance().addInfoSink(&info);
-        ut::LogSinks::instance().addErrorSink(&error);
+        info,
+        error
+    };
+
+    explicit LogCapture(Channel channel) : channel(channel)
+    {
+        if (channel == info)
+            ut::LogSinks::instance().addInfoSink(&stream);
+        else
+            ut::LogSinks::instance().addErrorSink(&stream);
     }
     ~LogCapture()
     {
-        ut::LogSinks::instance().removeInfoSink(&info);
-        ut::LogSinks::instance().removeErrorSink(&error);
+        if (channel == info)
+            ut::LogSinks::instance().removeInfoSink(&stream);
+        else
+            ut::LogSinks::instance().removeErrorSink(&stream);
     }
-    std::string infoText() const { return info.str(); }
-    std::string errorText() const { return error.str(); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::string text()
+    {
+        auto& sinks = ut::LogSinks::instance();
+        std::lock_guard lock(channel == info ? sinks.infoMutex : sinks.errorMutex);
+        return stream.str();
+    }
+
+    std::ostringstream stream;
 
 private:
-    std::ostringstream info;
-    std::ostringstream error;
+    Channel channel;
 };
+
+// Counts the occurrences of a text.
+inline int countOf(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
 
 } // namespace test

@@ -51,7 +51,7 @@ TEST(Files, ReadingMissingFileLogsOnceThrowsAndLeavesBytes)
 {
     test::TempFolder folder;
     fs::path missing = folder.file("missing.txt");
-    test::LogCapture log;
+    test::LogCapture log(test::LogCapture::info);
     std::vector<char> bytes{'k'};
     try
     {
@@ -62,13 +62,13 @@ TEST(Files, ReadingMissingFileLogsOnceThrowsAndLeavesBytes)
     {
         std::string expected = "File does not exist: \"" + missing.string() + "\"";
         EXPECT_EQ(e.what(), expected);
-        EXPECT_EQ(log.infoText(), expected + "\n");
+        EXPECT_EQ(log.text(), expected + "\n");
     }
     EXPECT_EQ(bytes, std::vector<char>{'k'});
 
-    test::LogCapture quiet;
+    test::LogCapture quiet(test::LogCapture::info);
     EXPECT_EQ(ut::readFileIfExists(missing), "");
-    EXPECT_EQ(quiet.infoText(), "");
+    EXPECT_EQ(quiet.text(), "");
 }
 
 TEST(Files, WriteReportsFailureAndSucceedsOtherwise)
@@ -77,9 +77,9 @@ TEST(Files, WriteReportsFailureAndSucceedsOtherwise)
     EXPECT_TRUE(ut::writeFile(fs::path(folder.file("w.txt")), std::string("hello")));
     EXPECT_EQ(ut::readFile(fs::path(folder.file("w.txt"))), "hello");
 
-    test::LogCapture log;
+    test::LogCapture log(test::LogCapture::info);
     EXPECT_FALSE(ut::writeFile(fs::path(folder.file("no/such/folder.txt")), std::string("x")));
-    EXPECT_NE(log.infoText().find("Error writing file: "), std::string::npos);
+    EXPECT_NE(log.text().find("Error writing file: "), std::string::npos);
 }
 
 TEST(Files, RemoveAndCopy)
@@ -87,9 +87,9 @@ TEST(Files, RemoveAndCopy)
     test::TempFolder folder;
     fs::path a = folder.file("a"), b = folder.file("b");
     {
-        test::LogCapture log;
+        test::LogCapture log(test::LogCapture::info);
         EXPECT_TRUE(ut::removeFile(folder.file("nothing")));
-        EXPECT_EQ(log.infoText(), "");
+        EXPECT_EQ(log.text(), "");
     }
     put(a, "new");
     put(b, "old");

@@ -84,11 +84,11 @@ TEST(FileSecurer, ZeroedBackupNeverReplacesGoodFile)
     fs::path file = folder.file("z");
     put(file, "precious");
     put(file.string() + "~", std::string(33, '\0'));
-    test::LogCapture log;
+    test::LogCapture log(test::LogCapture::info);
     EXPECT_FALSE(FileSecurer::secure(file, file.string() + "~"));
     EXPECT_EQ(ut::readFile(file), "precious");
     EXPECT_TRUE(ut::exists(file.string() + "~"));
-    EXPECT_NE(log.infoText().find("FileSecurer error: Destination content is all 0\n"
+    EXPECT_NE(log.text().find("FileSecurer error: Destination content is all 0\n"
                                   "FileSecurer error: Backup content is all 0\n"),
               std::string::npos);
 
@@ -104,19 +104,19 @@ TEST(FileSecurer, RestoreTakesBackupUnlessTheFileIsNewer)
     put(file, "interrupted", 1000);
     put(file.string() + "~", "complete", 2000);
     {
-        test::LogCapture log;
+        test::LogCapture log(test::LogCapture::info);
         FileSecurer::restore(file);
         EXPECT_EQ(ut::readFile(file), "complete");
-        EXPECT_EQ(log.infoText().find("Restoration failed."), std::string::npos);
+        EXPECT_EQ(log.text().find("Restoration failed."), std::string::npos);
     }
 
     put(file, "saved later", 3000);
     put(file.string() + "~", "stale", 2000);
-    test::LogCapture log;
+    test::LogCapture log(test::LogCapture::info);
     FileSecurer::restore(file);
     EXPECT_EQ(ut::readFile(file), "saved later");
-    EXPECT_NE(log.infoText().find(": original file is newer than temporary backup."), std::string::npos);
-    EXPECT_NE(log.infoText().find("Restoration failed.\n"), std::string::npos);
+    EXPECT_NE(log.text().find(": original file is newer than temporary backup."), std::string::npos);
+    EXPECT_NE(log.text().find("Restoration failed.\n"), std::string::npos);
 }
 
 TEST(FileSecurer, SaveOverFileDatedInTheFutureSucceeds)
@@ -135,17 +135,17 @@ TEST(FileSecurer, InstancesSortNewestFirstThenByNameDescending)
     for (const char* name : {"s", "s.0", "s.1", "s.2"})
         put(folder.file(name), name, 5000);
 
-    test::LogCapture log;
+    test::LogCapture log(test::LogCapture::info);
     auto instances = FileSecurer::findInstances(file, 2);
     std::vector<std::string> order;
     for (const auto& i : instances)
         order.push_back(i.path.filename().string());
     EXPECT_EQ(order, (std::vector<std::string>{"s.2", "s.1", "s.0", "s"}));
-    EXPECT_EQ(log.infoText(), "") << "four equal entries give no warning";
+    EXPECT_EQ(log.text(), "") << "four equal entries give no warning";
 
     fs::remove(file);
     FileSecurer::findInstances(file, 2);
-    EXPECT_NE(log.infoText().find("All instances have the same timestamp."), std::string::npos);
+    EXPECT_NE(log.text().find("All instances have the same timestamp."), std::string::npos);
 }
 
 TEST(FileSecurer, ReadNewestFallsBackPastBrokenInstances)
@@ -160,13 +160,13 @@ TEST(FileSecurer, ReadNewestFallsBackPastBrokenInstances)
             throw std::runtime_error("damaged");
         return true;
     };
-    test::LogCapture log;
+    test::LogCapture log(test::LogCapture::info);
     FileSecurer securer;
     EXPECT_TRUE(securer.readNewest(file, 1, reader));
-    EXPECT_NE(log.infoText().find("failed, moving on to the next instance. Error: damaged"), std::string::npos);
+    EXPECT_NE(log.text().find("failed, moving on to the next instance. Error: damaged"), std::string::npos);
 
     EXPECT_FALSE(securer.readNewest(file, 1, [](const fs::path&) -> bool { throw std::runtime_error("x"); }));
-    EXPECT_NE(log.infoText().find("FileSecurer error: Reading of all instances of " + file.string() + " failed."),
+    EXPECT_NE(log.text().find("FileSecurer error: Reading of all instances of " + file.string() + " failed."),
               std::string::npos);
 
     int calls = 0;

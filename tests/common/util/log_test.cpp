@@ -1,7 +1,7 @@
 #include "common/util/log.h"
 
 #include "common/util/timedlockguard.h"
-#include "tests/common/util/logcapture.h"
+#include "tests/support/logcapture.h"
 #include "tests/support/tempfolder.h"
 
 #include <boost/filesystem/path.hpp>

@@ -2,7 +2,7 @@
 
 #include "common/util/json.h"
 #include "common/util/log.h"
-#include "tests/common/util/logcapture.h"
+#include "tests/support/logcapture.h"
 
 #include <gtest/gtest.h>
 
