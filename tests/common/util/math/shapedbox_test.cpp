@@ -2,7 +2,7 @@
 
 #include "common/data/datastream.h"
 #include "common/util/math/matrix.h"
-#include "tests/common/util/logcapture.h"
+#include "tests/support/logcapture.h"
 
 #include <gtest/gtest.h>
 
