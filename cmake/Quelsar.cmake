@@ -9,6 +9,8 @@ endif()
 # Seeded generation must give the same bits on every machine: no fused
 # multiply-add contraction, no fast math, no host-specific instructions.
 add_compile_options(-ffp-contract=off -fno-omit-frame-pointer -Wall -Wextra)
+# Stack traces name the program's own functions through the dynamic symbol table.
+add_link_options(-rdynamic)
 # glm leaves values uninitialised unless told otherwise; one definition for every target.
 add_compile_definitions(GLM_FORCE_CTOR_INIT GLM_ENABLE_EXPERIMENTAL)
 

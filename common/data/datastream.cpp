@@ -1,8 +1,12 @@
 #include "common/data/datastream.h"
 
+#include "common/util/math/matrix.h"
+
+#include <glm/gtc/quaternion.hpp>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -248,6 +252,57 @@ IInDataStream& operator>>(IInDataStream& in, glm::quat& value)
     value.y = components[1];
     value.z = components[2];
     value.w = components[3];
+    return in;
+}
+
+namespace
+{
+
+// Unit length, except that a quaternion of length zero stays as it is.
+glm::quat normalizedUnlessZero(const glm::quat& q)
+{
+    float length = glm::length(q);
+    return length > 0.0f ? q / length : q;
+}
+
+// The rotation part with a scale taken off each axis, so that a scaled matrix
+// still gives its rotation; axes of unit length are used as they are, which
+// keeps the bytes of rigid transforms exact.
+glm::mat3 rotationPart(const glm::mat4& m)
+{
+    glm::mat3 rotation(m);
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        float length = glm::length(rotation[axis]);
+        if (length > 0.0f && std::abs(length - 1.0f) > 1e-4f)
+            rotation[axis] /= length;
+    }
+    return rotation;
+}
+
+} // namespace
+
+IOutDataStream& operator<<(IOutDataStream& out, const Matrix& value)
+{
+    const glm::mat4& m = value;
+    glm::quat rotation = normalizedUnlessZero(glm::quat_cast(rotationPart(m)));
+    float components[7] = {m[3].x, m[3].y, m[3].z, rotation.x, rotation.y, rotation.z, rotation.w};
+    out.write(components, sizeof(components));
+    return out;
+}
+
+IInDataStream& operator>>(IInDataStream& in, Matrix& value)
+{
+    float components[7];
+    in.read(components, sizeof(components));
+    glm::quat rotation;
+    rotation.x = components[3];
+    rotation.y = components[4];
+    rotation.z = components[5];
+    rotation.w = components[6];
+    glm::mat4 m = glm::mat4_cast(normalizedUnlessZero(rotation));
+    m[3] = glm::vec4(components[0], components[1], components[2], 1.0f);
+    value = Matrix(m);
     return in;
 }
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+class Matrix;
+
 static_assert(std::endian::native == std::endian::little,
               "stream forms are little-endian and values are copied as raw bytes");
 
@@ -248,3 +250,9 @@ QUELSAR_GLM_STREAM_OPERATORS(glm::dvec4)
 
 IOutDataStream& operator<<(IOutDataStream& out, const glm::quat& value);
 IInDataStream& operator>>(IInDataStream& in, glm::quat& value);
+
+// A Matrix is its translation (three floats), then its rotation as a unit
+// quaternion x, y, z, w: 28 bytes. Scale and shear are not kept; reading
+// gives the rotation followed by the translation.
+IOutDataStream& operator<<(IOutDataStream& out, const Matrix& value);
+IInDataStream& operator>>(IInDataStream& in, Matrix& value);

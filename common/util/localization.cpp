@@ -1,5 +1,8 @@
 #include "common/util/localization.h"
 
+#include "common/data/datastream.h"
+#include "common/util/strings.h"
+
 #include <cstring>
 #include <mutex>
 #include <shared_mutex>
@@ -22,22 +25,6 @@ LocalizationState& state()
 {
     static LocalizationState instance;
     return instance;
-}
-
-bool isSpace(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-std::string trimmed(const std::string& text)
-{
-    size_t end = text.size();
-    while (end > 0 && isSpace(text[end - 1]))
-        --end;
-    size_t begin = 0;
-    while (begin < end && isSpace(text[begin]))
-        ++begin;
-    return text.substr(begin, end - begin);
 }
 
 } // namespace
@@ -95,6 +82,19 @@ std::map<std::string, std::string> toStrings(const std::map<std::string, PluralF
     return result;
 }
 
+IOutDataStream& operator<<(IOutDataStream& out, const PluralForm& form)
+{
+    return out << uint32_t(form.count) << form.singular << form.plural << form.context;
+}
+
+IInDataStream& operator>>(IInDataStream& in, PluralForm& form)
+{
+    uint32_t count = 0;
+    in >> count >> form.singular >> form.plural >> form.context;
+    form.count = int32_t(count);
+    return in;
+}
+
 namespace Localization
 {
 
@@ -149,7 +149,7 @@ std::string removeComments(const std::string& text, std::string* context)
             comments += c;
     }
     if (context)
-        *context = trimmed(comments);
+        *context = ut::trim(comments);
     return result;
 }
 

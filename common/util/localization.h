@@ -6,6 +6,9 @@
 #include <utility>
 #include <vector>
 
+class IInDataStream;
+class IOutDataStream;
+
 namespace ut
 {
 
@@ -33,6 +36,11 @@ struct PluralForm
 
     bool operator==(const PluralForm& other) const = default;
 };
+
+// Count (4 bytes), then singular, plural and context as texts.
+IOutDataStream& operator<<(IOutDataStream& out, const PluralForm& form);
+// Throws std::out_of_range when the stream ends early.
+IInDataStream& operator>>(IInDataStream& in, PluralForm& form);
 
 // Every text as a plain-text plural form; order kept.
 template <class Strings>

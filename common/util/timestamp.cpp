@@ -1,5 +1,6 @@
 #include "common/util/timestamp.h"
 
+#include "common/data/datastream.h"
 #include "common/util/localization.h"
 
 #include <climits>
@@ -74,6 +75,16 @@ std::string TimeStamp::toString() const
     char text[80];
     std::snprintf(text, sizeof(text), "%i-%02i-%02i %02i-%02i-%02i", year, month, day, hour, minute, second);
     return text;
+}
+
+IOutDataStream& operator<<(IOutDataStream& out, const TimeStamp& stamp)
+{
+    return out << stamp.year << stamp.month << stamp.day << stamp.hour << stamp.minute << stamp.second;
+}
+
+IInDataStream& operator>>(IInDataStream& in, TimeStamp& stamp)
+{
+    return in >> stamp.year >> stamp.month >> stamp.day >> stamp.hour >> stamp.minute >> stamp.second;
 }
 
 namespace ut

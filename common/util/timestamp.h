@@ -4,6 +4,9 @@
 #include <ctime>
 #include <string>
 
+class IInDataStream;
+class IOutDataStream;
+
 // A calendar date and time of day (full year, month 1-12, day 1-31, hour
 // 0-23, minute, second). All six fields 0 means unknown: every conversion
 // gives that record when the calendar conversion fails.
@@ -35,6 +38,11 @@ struct TimeStamp
 
     bool operator==(const TimeStamp& other) const = default;
 };
+
+// 24 bytes: the six fields in order, 4 bytes each.
+IOutDataStream& operator<<(IOutDataStream& out, const TimeStamp& stamp);
+// Throws std::out_of_range when the stream ends early.
+IInDataStream& operator>>(IInDataStream& in, TimeStamp& stamp);
 
 namespace ut
 {

@@ -1,5 +1,6 @@
 #include "common/data/datastream.h"
 
+#include "common/util/math/matrix.h"
 #include "tests/common/data/streambytes.h"
 
 #include <gtest/gtest.h>
@@ -356,4 +357,66 @@ TEST(DataStream, WriteThatWouldReachTwoGibibytesThrowsBeforeWritingAnything)
     EXPECT_EQ(writer.writes, 1);
 
     EXPECT_THROW(DataStream(unsigned(DataStream::maxSize) + 1), std::length_error);
+}
+
+namespace
+{
+
+void expectNear(const Matrix& actual, const Matrix& expected)
+{
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            EXPECT_NEAR(actual[c][r], expected[c][r], 1e-5f) << "column " << c << " row " << r;
+}
+
+Matrix roundTrip(const Matrix& m)
+{
+    DataStream stream;
+    stream << m;
+    EXPECT_EQ(stream.size(), 28u);
+    Matrix back = scale(glm::vec3(7));
+    stream >> back;
+    return back;
+}
+
+} // namespace
+
+TEST(DataStream, MatrixIsTranslationThenUnitQuaternion)
+{
+    EXPECT_EQ(encode(translate(glm::vec3(1, 2, 3))),
+              (Bytes{0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x40, 0x40, 0x00, 0x00,
+                     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x3F}));
+
+    Matrix rigid = rotate(translate(glm::vec3(-4, 0.5f, 9)), 1.2f, glm::vec3(1, 2, -0.5f));
+    rigid = rotate(rigid, 0.3f, 2.9f, -1.0f);
+    expectNear(roundTrip(rigid), rigid);
+    // A half turn exercises the branches of the quaternion extraction.
+    expectNear(roundTrip(rotate(3.14159265f, glm::vec3(0, 1, 0))), rotate(3.14159265f, glm::vec3(0, 1, 0)));
+}
+
+TEST(DataStream, MatrixLosesItsScaleButKeepsRotationAndTranslation)
+{
+    const glm::vec3 position(5, 6, 7);
+    for (float factor : {2.0f, 0.25f})
+    {
+        Matrix scaled = scale(glm::vec3(factor));
+        scaled.setPosition(position);
+        expectNear(roundTrip(scaled), translate(position));
+
+        Matrix rotation = rotate(0.7f, glm::vec3(0, 0, 1));
+        Matrix rotatedAndScaled = scale(rotation, glm::vec3(factor));
+        rotatedAndScaled.setPosition(position);
+        Matrix expected = rotation;
+        expected.setPosition(position);
+        expectNear(roundTrip(rotatedAndScaled), expected);
+    }
+}
+
+TEST(DataStream, ZeroQuaternionInStoredDataReadsAsNoRotation)
+{
+    DataStream stream;
+    stream << 1.0f << 2.0f << 3.0f << 0.0f << 0.0f << 0.0f << 0.0f;
+    Matrix m = rotate(1.0f, glm::vec3(1, 0, 0));
+    stream >> m;
+    expectNear(m, translate(glm::vec3(1, 2, 3)));
 }

@@ -1,9 +1,12 @@
 #include "common/util/localization.h"
 
+#include "common/data/datastream.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -152,4 +155,26 @@ TEST(PluralForm, ContainerConversionsRoundTrip)
     auto mapForms = ut::toPluralForms(map);
     EXPECT_EQ(mapForms.at("k2"), ut::PluralForm("v2"));
     EXPECT_EQ(ut::toStrings(mapForms), map);
+}
+
+TEST(PluralForm, StreamFormRoundTripsIncludingEmptyTexts)
+{
+    const ut::PluralForm forms[] = {
+        ut::PluralForm(""),
+        ut::PluralForm("${i} ship", "${i} ships", "Fleet", -3),
+        ut::PluralForm("a", "", 2147483647),
+    };
+    DataStream stream;
+    for (const auto& form : forms)
+        stream << form;
+    // count and three text lengths: 16 bytes for empty texts.
+    EXPECT_EQ(stream.size(), 16u + (16 + 9 + 10 + 5) + (16 + 1));
+    for (const auto& form : forms)
+    {
+        ut::PluralForm back("stale", "stale", "stale", 9);
+        stream >> back;
+        EXPECT_EQ(back, form);
+    }
+    ut::PluralForm past;
+    EXPECT_THROW(stream >> past, std::out_of_range);
 }

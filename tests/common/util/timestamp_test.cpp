@@ -1,9 +1,12 @@
 #include "common/util/timestamp.h"
 
+#include "common/data/datastream.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 #include <string>
 
 // Tests run with TZ=UTC, so local and UTC conversions agree.
@@ -129,4 +132,21 @@ TEST(TimeStamp, FloatingDurationsAddASecondAndNameInfinity)
     };
     for (const auto& c : cases)
         EXPECT_EQ(ut::toRelativeTimeString(c.seconds, c.infinite), c.text) << c.seconds;
+}
+
+TEST(TimeStamp, StreamFormIsSixFourByteFields)
+{
+    DataStream stream;
+    TimeStamp stamp{2017, 3, 5, 9, 7, 2};
+    stream << stamp;
+    EXPECT_EQ(stream.size(), 24u);
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(stream.data());
+    EXPECT_EQ(bytes[0] | bytes[1] << 8, 2017);
+    EXPECT_EQ(bytes[4], 3);
+    EXPECT_EQ(bytes[20], 2);
+
+    TimeStamp back;
+    stream >> back;
+    EXPECT_EQ(back, stamp);
+    EXPECT_THROW(stream >> back, std::out_of_range);
 }

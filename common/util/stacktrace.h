@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace ut
+{
+
+// The record of an error report: where it happened (the frames of a native or a
+// script call stack), what went wrong and what kind of report it is. A plain value.
+class StackTrace
+{
+public:
+    struct Frame
+    {
+        std::uint64_t address = 0;
+        std::string file;
+        std::string function;
+        // True when the address lies outside the program's own code.
+        bool ext = false;
+    };
+
+    // Other threads' traces sent along with a report, by thread id: name and trace.
+    using ThreadTraces = std::map<std::thread::id, std::pair<std::string, StackTrace>>;
+    // The step that sends a report; see setSender.
+    using Sender = void (*)(const StackTrace& trace, const ThreadTraces& threadTraces);
+
+    // Captures the calling thread's stack; the innermost frame lies in the capture itself.
+    StackTrace();
+
+    std::string toString() const;
+    bool empty() const;
+
+    // Sends the trace as a crash report. Without a report destination it writes
+    // "Crash report sending is disabled." to the information channel.
+    void send(const ThreadTraces& threadTraces = {}) const;
+    // Replaces the sending step (null restores the default); returns the previous one.
+    static Sender setSender(Sender sender);
+
+    std::vector<Frame> frames;
+    std::uint64_t referenceAddress = 0;
+    // 0: native trace, 1: script trace.
+    int kind = 0;
+    std::string message;
+    std::string subtype;
+};
+
+std::ostream& operator<<(std::ostream& stream, const StackTrace& trace);
+std::string toString(const StackTrace& trace);
+
+} // namespace ut
