@@ -7,6 +7,7 @@
 #include <boost/filesystem/path.hpp>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -328,4 +329,18 @@ TEST(LogChannel, ValuesOfConcurrentWritersArriveWhole)
     EXPECT_EQ(text.size(), 4u * 10 * 5 + 4u * 90 * 6);
     for (int t = 0; t < 4; ++t)
         EXPECT_NE(text.find("<" + std::to_string(t) + ":99>"), std::string::npos);
+}
+
+TEST(LogFileDeathTest, ALineWrittenRightBeforeAKillIsInTheFile)
+{
+    test::TempFolder folder;
+    const std::string path = folder.file("log.txt");
+    EXPECT_EXIT(
+        {
+            Log::instance().initialize(boost::filesystem::path(path));
+            ut::out << "last words" << std::endl;
+            std::raise(SIGKILL);
+        },
+        testing::KilledBySignal(SIGKILL), "");
+    EXPECT_TRUE(std::regex_search(readAll(path), std::regex(std::string(stampPattern) + "last words$")));
 }

@@ -111,8 +111,9 @@ TEST(TimedLockGuard, GivesUpOnAMutexThatIsNeverReleased)
 {
     test::LogCapture error(test::LogCapture::error);
     SentReports sent;
-    std::mutex mutex;
-    std::lock_guard held(mutex); // the calling thread itself: a plain mutex cannot be taken again
+    ut::TrackedMutex<std::mutex> mutex;
+    // The calling thread itself holds it: a plain mutex cannot be taken again.
+    ut::TimedLockGuard held(mutex, std::string("void outer()"), std::string("mutex"));
     try
     {
         ut::TimedLockGuard guard(mutex, std::string("void stuck()"), std::string("mutex"), quick);
@@ -121,8 +122,10 @@ TEST(TimedLockGuard, GivesUpOnAMutexThatIsNeverReleased)
     catch (const std::runtime_error& e)
     {
         const std::string what = e.what();
-        EXPECT_EQ(what.rfind(threadIdText() + " failed to acquire void stuck(), mutex [locked at <unknown>] after ", 0),
-                  0u)
+        EXPECT_EQ(
+            what.rfind(threadIdText() + " failed to acquire void stuck(), mutex [locked at void outer(), mutex] after ",
+                       0),
+            0u)
             << what;
         EXPECT_NE(what.find("=== STACKTRACE"), std::string::npos) << "the report ends with the stack";
         EXPECT_NE(ut::dbgi::ringTail().find(what.substr(0, 60)), std::string::npos);
