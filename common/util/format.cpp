@@ -1,5 +1,7 @@
 #include "common/util/format.h"
 
+#include "common/util/log.h"
+
 #include <boost/format.hpp>
 
 #include <iomanip>
@@ -26,12 +28,6 @@ std::ostream& operator<<(std::ostream& stream, const ErasedArgument& erased)
 {
     erased.argument->write(stream, erased.argument->value);
     return stream;
-}
-
-// The error channel until the log is in place.
-std::ostream& errorChannel()
-{
-    return std::cerr;
 }
 
 } // namespace
@@ -81,7 +77,9 @@ std::string formatResult(const std::string& format, const boost::format& formatt
 
 void reportFormatError(const std::string& format, const std::exception& error)
 {
-    detail::errorChannel() << "Error formatting string '" << format << "': " << error.what() << std::endl;
+    // One write, so lines of other threads cannot land inside it.
+    const char* what = error.what();
+    ut::err << "Error formatting string '" + format + "': " + (what ? what : "") + "\n" << std::flush;
 }
 
 } // namespace ut

@@ -1,5 +1,7 @@
 #include "common/util/hash.h"
 
+#include "common/data/datastream.h"
+
 #include <cstring>
 #include <utility>
 
@@ -418,6 +420,11 @@ Hash32::Hash32(const std::string& text) : value(static_cast<int32_t>(ut::cityHas
 {
 }
 
+Hash32::Hash32(const DataStream& stream)
+    : value(static_cast<int32_t>(ut::cityHash32(stream.data(), static_cast<size_t>(stream.size()))))
+{
+}
+
 namespace ut
 {
 
@@ -462,6 +469,11 @@ Hash64 cityHash64WithSeed(const void* data, size_t len, uint64_t seed)
 Hash64 cityHash64WithSeed(const std::string& text, uint64_t seed)
 {
     return cityHash64WithSeed(static_cast<const void*>(text.data()), text.size(), seed);
+}
+
+Hash64 cityHash64WithSeed(const DataStream& stream, uint64_t seed)
+{
+    return cityHash64WithSeed(stream.data(), static_cast<size_t>(stream.size()), seed);
 }
 
 } // namespace ut

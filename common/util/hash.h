@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+class DataStream;
+
 // A 32-bit fingerprint (CityHash32 of a byte block); ordered as a signed integer.
 class Hash32
 {
@@ -14,6 +16,8 @@ public:
     explicit Hash32(int32_t value) : value(value) {}
     // CityHash32 of the text's bytes (no terminator).
     explicit Hash32(const std::string& text);
+    // CityHash32 of the stream's whole content, whatever its read position.
+    explicit Hash32(const DataStream& stream);
 
     auto operator<=>(const Hash32&) const = default;
 
@@ -53,7 +57,10 @@ std::pair<uint64_t, uint64_t> cityHash128WithSeed(const void* data, size_t len, 
 // CityHash64WithSeed as a fingerprint; every fingerprint of the system passes seed 0.
 Hash64 cityHash64WithSeed(const void* data, size_t len, uint64_t seed);
 Hash64 cityHash64WithSeed(const std::string& text, uint64_t seed);
-// The same value as a plain unsigned integer (the published signature, on chars).
+// Over the stream's whole content, whatever its read position.
+Hash64 cityHash64WithSeed(const DataStream& stream, uint64_t seed);
+// The same value as a plain unsigned integer: the published signature, chosen by
+// a char pointer (other pointers give the Hash64 above; mixing them up fails to compile).
 uint64_t cityHash64WithSeed(const char* data, size_t len, uint64_t seed);
 
 } // namespace ut

@@ -1,5 +1,7 @@
 #include "common/util/strings.h"
 
+#include "common/util/timer.h"
+
 #include <array>
 #include <cmath>
 #include <locale>
@@ -170,6 +172,11 @@ std::string urlEncode(const std::string& text)
         result += digits[byte & 0x0F];
     }
     return result;
+}
+
+std::string loadingDots()
+{
+    return loadingDots(appTime());
 }
 
 std::string loadingDots(double seconds)

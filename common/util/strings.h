@@ -32,6 +32,8 @@ std::string concat(const std::string& a, const std::string& b);
 // Encodes a form field: letters and digits stay, carriage returns are dropped,
 // every other byte becomes "%XX".
 std::string urlEncode(const std::string& text);
+// The frame of the waiting indicator at the current program time (ut::appTime).
+std::string loadingDots();
 // The frame of the waiting indicator ("...", " ..", ...) at the given program
 // time in seconds; the frame changes every 0.1 s and the cycle lasts 0.6 s.
 std::string loadingDots(double seconds);

@@ -1,5 +1,7 @@
 #include "common/util/tostring.h"
 
+#include "common/util/localization.h"
+
 #include <boost/filesystem/path.hpp>
 #include <boost/program_options/options_description.hpp>
 
@@ -44,5 +46,15 @@ std::string toString(const boost::program_options::options_description& options)
     stream << options;
     return stream.str();
 }
+
+namespace detail
+{
+
+void writeJoinElement(std::ostream& stream, const PluralForm& form)
+{
+    stream << form.translated();
+}
+
+} // namespace detail
 
 } // namespace ut

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <map>
+#include "common/util/log.h"
+
 #include <ostream>
 #include <sstream>
 #include <string>
-#include <utility>
 
 namespace boost
 {
@@ -34,46 +34,16 @@ std::string toString(const boost::filesystem::path& path);
 // The help text of the options.
 std::string toString(const boost::program_options::options_description& options);
 
+struct PluralForm;
+
 namespace detail
 {
 
-template <class T>
-void writeJoinElement(std::ostream& stream, const T& element);
+// A plural form joins as its translated text.
+void writeJoinElement(std::ostream& stream, const PluralForm& form);
 
-template <class K, class V>
-void writeJoinElement(std::ostream& stream, const std::pair<const K, V>& entry);
-
-template <class K, class V>
-void writeJoinElement(std::ostream& stream, const std::map<K, V>& map);
-
-// A map entry as "<key, value>".
-template <class K, class V>
-void writeJoinElement(std::ostream& stream, const std::pair<const K, V>& entry)
-{
-    stream << '<';
-    writeJoinElement(stream, entry.first);
-    stream << ", ";
-    writeJoinElement(stream, entry.second);
-    stream << '>';
-}
-
-// A map nested as a value: "[" its entries joined by ", " "]".
-template <class K, class V>
-void writeJoinElement(std::ostream& stream, const std::map<K, V>& map)
-{
-    stream << '[';
-    bool first = true;
-    for (const auto& entry : map)
-    {
-        if (!first)
-            stream << ", ";
-        first = false;
-        writeJoinElement(stream, entry);
-    }
-    stream << ']';
-}
-
-// Any other element: its stream form.
+// Any other element: its stream form; map entries and nested maps as the log
+// writes them ("<key, value>", "[<k, v>, ...]").
 template <class T>
 void writeJoinElement(std::ostream& stream, const T& element)
 {

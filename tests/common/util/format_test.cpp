@@ -1,5 +1,7 @@
 #include "common/util/format.h"
 
+#include "tests/common/util/logcapture.h"
+
 #include <gtest/gtest.h>
 
 #include <boost/filesystem/path.hpp>
@@ -13,19 +15,6 @@
 
 namespace
 {
-
-// Collects what is written to the error channel while it lives.
-class ErrorCapture
-{
-public:
-    ErrorCapture() : previous(std::cerr.rdbuf(captured.rdbuf())) {}
-    ~ErrorCapture() { std::cerr.rdbuf(previous); }
-    std::string text() const { return captured.str(); }
-
-private:
-    std::ostringstream captured;
-    std::streambuf* previous;
-};
 
 // A value whose text cannot be formed, like a direction outside its range.
 struct BrokenValue
@@ -75,7 +64,7 @@ TEST(Format, NullCStringGivesAnEmptyPaddedText)
 
 TEST(Format, TooFewArgumentsGiveTheFormatStringSilently)
 {
-    ErrorCapture errors;
+    test::LogCapture errors(test::LogCapture::error);
     EXPECT_EQ(ut::format("%i/%i", 3), "%i/%i");
     EXPECT_EQ(ut::format("%3%", 1, 2), "%3%");
     EXPECT_EQ(ut::format("%1% and %2%"), "%1% and %2%");
@@ -84,7 +73,7 @@ TEST(Format, TooFewArgumentsGiveTheFormatStringSilently)
 
 TEST(Format, SurplusArgumentsAreDropped)
 {
-    ErrorCapture errors;
+    test::LogCapture errors(test::LogCapture::error);
     EXPECT_EQ(ut::format("%s", 1, 2, 3), "1");
     EXPECT_EQ(ut::format("100%%"), "100%");
     EXPECT_EQ(ut::format("100%%", 5, "x"), "100%");
@@ -101,7 +90,7 @@ TEST(Format, MalformedFormatIsReportedAndAnsweredWithItself)
     const Case cases[] = {{"50%"}, {"%1% %s"}};
     for (const auto& c : cases)
     {
-        ErrorCapture errors;
+        test::LogCapture errors(test::LogCapture::error);
         EXPECT_EQ(ut::format(c.format, 3, 4), c.format);
         EXPECT_EQ(errors.text(), std::string("Error formatting string '") + c.format +
                                      "': boost::bad_format_string: format-string is ill-formed\n");
@@ -110,7 +99,7 @@ TEST(Format, MalformedFormatIsReportedAndAnsweredWithItself)
 
 TEST(Format, ThrowingArgumentIsReportedAndAnsweredWithTheFormatString)
 {
-    ErrorCapture errors;
+    test::LogCapture errors(test::LogCapture::error);
     EXPECT_EQ(ut::format("direction %s of %i", BrokenValue{7}, 2), "direction %s of %i");
     EXPECT_EQ(errors.text(), "Error formatting string 'direction %s of %i': Invalid direction type: 7\n");
 }
@@ -134,7 +123,7 @@ TEST(Format, ResultIsTheFormatTextWhileSlotsAreUnbound)
 
 TEST(Format, PrintlnWritesTheComposedLineToStandardOutput)
 {
-    ErrorCapture errors;
+    test::LogCapture errors(test::LogCapture::error);
     std::ostringstream captured;
     std::streambuf* previous = std::cout.rdbuf(captured.rdbuf());
     ut::println("STAGE %i, parts: %i", 2ull, 5);

@@ -1,5 +1,6 @@
 #include "common/util/hash.h"
 
+#include "common/data/datastream.h"
 #include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -133,4 +134,17 @@ TEST(Hash64, OrdersAsSignedIntegers)
     const std::set<Hash64> ordered = {Hash64(5), topBit, Hash64(-1), Hash64()};
     EXPECT_EQ(ordered.begin()->value, INT64_MIN);
     EXPECT_EQ(ordered.rbegin()->value, 5);
+}
+
+TEST(CityHash, StreamFormsHashTheWholeContentWhateverTheReadPosition)
+{
+    const std::string text = "some bytes of a saved file";
+    DataStream stream;
+    stream.write(text.data(), static_cast<unsigned>(text.size()));
+    int skipped = 0;
+    stream >> skipped;
+    EXPECT_EQ(ut::cityHash64WithSeed(stream, 0), ut::cityHash64WithSeed(text, 0));
+    EXPECT_EQ(ut::cityHash64WithSeed(stream, 7), ut::cityHash64WithSeed(text, 7));
+    EXPECT_EQ(Hash32(stream), Hash32(text));
+    EXPECT_EQ(ut::cityHash64WithSeed(DataStream(), 0), Hash64(0));
 }

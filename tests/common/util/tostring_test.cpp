@@ -1,5 +1,7 @@
 #include "common/util/tostring.h"
 
+#include "common/util/localization.h"
+
 #include <gtest/gtest.h>
 
 #include <boost/filesystem/path.hpp>
@@ -76,4 +78,11 @@ TEST(Join, UsesTheStreamFormsOfPathsAndThreads)
     EXPECT_EQ(ut::join(paths, " "), "\"a\" \"b&&c\"");
     EXPECT_EQ(ut::join(std::vector<std::thread::id>{std::thread::id()}, ", "),
               "thread::id of a non-executing thread");
+}
+
+TEST(Join, PluralFormsJoinAsTheirTranslatedTexts)
+{
+    const std::vector<ut::PluralForm> forms{ut::PluralForm("Cargo"), ut::PluralForm("${i} ship", "${i} ships", 3),
+                                            ut::PluralForm("${i} ship", "${i} ships", 1)};
+    EXPECT_EQ(ut::join(forms, ", "), "Cargo, 3 ships, 1 ship");
 }
