@@ -58,8 +58,9 @@ void reportAllocationFailure(std::size_t size) noexcept
         err << failureText << size << std::endl;
         StackTrace trace;
         std::string text = trace.toString();
-        dbgi::ringStream << text << std::flush;
-        err << text << std::flush;
+        // The trace's text has no final line end; the next line must not join it.
+        dbgi::ringStream << text << std::endl;
+        err << text << std::endl;
     }
     catch (...)
     {
