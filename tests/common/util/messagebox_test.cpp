@@ -4,6 +4,7 @@
 #include "platform/dialog/dialog.h"
 #include "tests/support/tempfolder.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <boost/filesystem/path.hpp>
@@ -65,6 +66,11 @@ void checkingPresenter(platform::MessageBoxIcon icon, const std::string& title, 
 {
     Log::instance().initialize(boost::filesystem::path(logPath));
     platform::setMessageBoxPresenter(&checkingPresenter);
+    // Other threads may still work: ending must not run exit handlers and static destructors.
+    std::atexit([] {
+        const char line[] = "exit handlers ran\n";
+        (void)!::write(STDERR_FILENO, line, sizeof(line) - 1);
+    });
     ut::showErrorBox("The galaxy folder cannot be read.");
 }
 
@@ -102,6 +108,8 @@ TEST(MessageBoxDeathTest, FatalErrorBoxLogsShowsThenEndsWithStatusOne)
     test::TempFolder folder;
     logPath = folder.file("clientlog.txt");
     EXPECT_EXIT(showFatalError(), testing::ExitedWithCode(1),
-                "Error: The galaxy folder cannot be read.\npresented error Error after the log copy\n");
+                testing::AllOf(testing::HasSubstr("Error: The galaxy folder cannot be read.\n"
+                                                  "presented error Error after the log copy\n"),
+                               testing::Not(testing::HasSubstr("exit handlers ran"))));
     EXPECT_NE(readAll(logPath).find("| The galaxy folder cannot be read."), std::string::npos) << readAll(logPath);
 }
