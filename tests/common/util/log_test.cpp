@@ -1,6 +1,6 @@
 #include "common/util/log.h"
 
-#include "tests/common/util/logcapture.h"
+#include "tests/support/logcapture.h"
 #include "tests/support/tempfolder.h"
 
 #include <boost/filesystem/path.hpp>
