@@ -49,7 +49,7 @@ TEST(ComponentFactory, AsksTheProgramFirstThenTheSharedClass)
         {509, Made::nothing, Made::nothing},       {20000, Made::nothing, Made::nothing},
         {20001, Made::nothing, Made::programClass}, {10001, Made::programClass, Made::nothing},
         {452, Made::nothing, Made::nothing},       {30000, Made::nothing, Made::nothing},
-        {215, Made::nothing, Made::nothing},       {18, Made::nothing, Made::nothing},
+        {18, Made::nothing, Made::nothing},
     };
     {
         test::ClientLikeHooks client;

@@ -15,6 +15,8 @@ cp::BaseComponent* ClientLikeHooks::createProgramComponent(int type)
         return new ClientScripts(nullptr);
     case 207:
         return new ClientControlUnit(nullptr);
+    case 215:
+        return new ProgramProbe<215, 'c'>(nullptr);
     case 10001:
         return new TurretMeshProbe(nullptr);
     default:
@@ -64,6 +66,8 @@ cp::BaseComponent* ServerLikeHooks::createProgramComponent(int type)
     {
     case 10:
         return new ServerScripts(nullptr);
+    case 215:
+        return new ProgramProbe<215, 's'>(nullptr);
     case 20001:
         return new WreckageCreatorProbe(nullptr);
     default:

@@ -40,7 +40,7 @@ private:
     ProgramHooks* previous;
 };
 
-// Like the client: its own scripts and control unit, a client-only type with
+// Like the client: its own scripts, fighter controller and control unit, a client-only type with
 // its list, scripts for ships by kind and the turret mesh for every turret.
 class ClientLikeHooks : public InstalledHooks
 {
@@ -54,7 +54,7 @@ public:
     void completeProgramComponents(EntityDescriptor& descriptor) override;
 };
 
-// Like the server: its own scripts, a silent server-only type in slot 81, and
+// Like the server: its own scripts and fighter controller, a silent server-only type in slot 81, and
 // change reporting that sets the sync state and records the payloads.
 class ServerLikeHooks : public InstalledHooks
 {
