@@ -2,7 +2,7 @@
 
 #include "common/util/debuginfo.h"
 #include "common/util/threadlocal.h"
-#include "tests/common/util/logcapture.h"
+#include "tests/support/logcapture.h"
 
 #include <gtest/gtest.h>
 
