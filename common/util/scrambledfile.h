@@ -2,15 +2,9 @@
 
 #include "common/util/uuid.h"
 
-#include <vector>
+#include <boost/filesystem/path.hpp>
 
-namespace boost
-{
-namespace filesystem
-{
-class path;
-} // namespace filesystem
-} // namespace boost
+#include <vector>
 
 // Files kept in a scrambled form of the game's own: the marker, then the
 // content combined byte by byte (exclusive or) with four fixed keys. This is

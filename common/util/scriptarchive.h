@@ -1,15 +1,9 @@
 #pragma once
 
+#include <boost/filesystem/path.hpp>
+
 #include <map>
 #include <string>
-
-namespace boost
-{
-namespace filesystem
-{
-class path;
-} // namespace filesystem
-} // namespace boost
 
 class IOutDataStream;
 class IInDataStream;
