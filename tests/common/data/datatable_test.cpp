@@ -90,7 +90,8 @@ TEST(DataTable, GetFailuresReturnTheDefaultWithAWarning)
     DataRow outside = table.getRow(1u);
     EXPECT_FALSE(outside.isValid());
     EXPECT_EQ(outside.get("ints", 9), 9);
-    EXPECT_NE(capture.text().find("Warning: Exception while reading ints from data column: "), capture.text().rfind("Warning"));
+    EXPECT_NE(capture.text().find("Warning: Exception while reading ints from data column: "),
+              capture.text().rfind("Warning"));
     std::string before = capture.text();
     EXPECT_EQ(outside.get("missing", 9), 9);
     EXPECT_EQ(capture.text(), before);

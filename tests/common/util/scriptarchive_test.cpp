@@ -101,8 +101,7 @@ TEST(ScriptArchive, CollectsLuaFilesKeyedRelativeToTheFolder)
     writeText(root + "/notes.txt", "n");
     Scripts scripts = {{"old", ""}};
     ut::collectScripts(root + "/", scripts);
-    EXPECT_EQ(scripts,
-              (Scripts{{"a.lua", "a"}, {"lib/b.lua", "b"}, {"lib/sub/c.lua", "c"}, {"library.lua", "l"}}));
+    EXPECT_EQ(scripts, (Scripts{{"a.lua", "a"}, {"lib/b.lua", "b"}, {"lib/sub/c.lua", "c"}, {"library.lua", "l"}}));
 }
 
 TEST(ScriptArchive, LooksUpScriptsAndFolders)
