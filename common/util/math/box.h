@@ -2,6 +2,11 @@
 
 #include <glm/vec3.hpp>
 
+#include <iosfwd>
+
+class CartesianDirection;
+class Sphere;
+
 // Axis-aligned box of two corners in single precision: block extents, bounding
 // volumes, selection volumes and the nodes of the block trees. A box whose lower
 // lies above its upper on some axis is a legal value and stands for an empty box;
@@ -25,6 +30,16 @@ public:
     // Resizes the box around its unchanged centre; a negative size inverts it.
     void setSize(const glm::vec3& size);
 
+    // Turns the box by quarter turns about the axis line through the origin (or
+    // through center); the sign of the direction does not change the sense of
+    // the turn. The rotation's single-precision residues stay in the result.
+    void rotate(CartesianDirection axis, int quarterTurns);
+    void rotate(CartesianDirection axis, int quarterTurns, const glm::vec3& center);
+
+    // Reflects the box across the plane through point whose normal lies on axis;
+    // a direction outside the six leaves the box unchanged.
+    void mirror(CartesianDirection axis, const glm::vec3& point);
+
     // Halves the box across its longest axis (ties go to the later axis): the half
     // with the larger coordinates into upperHalf, the other into lowerHalf, and the
     // axis as 0 for x, 1 for y, 2 for z.
@@ -33,4 +48,14 @@ public:
     // True when this box lies strictly inside other: every lower coordinate
     // greater than other's, every upper coordinate smaller.
     bool isInside(const Box& other) const;
+
+    // True when the sphere touches or overlaps the closed box; a sphere of radius
+    // 0 intersects exactly when its centre lies in the box.
+    bool intersects(const Sphere& sphere) const;
+
+    // The sphere around the box: its centre, and half the diagonal as radius.
+    Sphere boundingSphere() const;
 };
+
+// "Box position: " centre ", size: " size, written as one string.
+std::ostream& operator<<(std::ostream& out, const Box& box);

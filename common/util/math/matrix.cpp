@@ -16,20 +16,11 @@ glm::vec3 normalizeUnchecked(const glm::vec3& v)
     return v * (1.0f / std::sqrt(dot3(v, v)));
 }
 
-// A four-component row times the matrix: q.x·R0 + q.y·R1 + q.z·R2 + q.w·R3.
-glm::vec4 rowTimes(const glm::vec4& q, const Matrix& m)
-{
-    return m[0] * q.x + m[1] * q.y + m[2] * q.z + m[3] * q.w;
-}
+using detail::rowTimes;
 
 Matrix fromRows(const glm::vec4& r0, const glm::vec4& r1, const glm::vec4& r2, const glm::vec4& r3)
 {
-    Matrix m;
-    m[0] = r0;
-    m[1] = r1;
-    m[2] = r2;
-    m[3] = r3;
-    return m;
+    return Matrix(glm::mat4(r0, r1, r2, r3));
 }
 
 Matrix rotationRows(const glm::vec3& right, const glm::vec3& up, const glm::vec3& look)
@@ -81,12 +72,6 @@ Matrix& Matrix::operator*=(const Matrix& b)
 {
     *this = *this * b;
     return *this;
-}
-
-Matrix operator*(const Matrix& a, const Matrix& b)
-{
-    // Each result row is the sum of b's rows scaled by a's row: four floats at a time.
-    return fromRows(rowTimes(a[0], b), rowTimes(a[1], b), rowTimes(a[2], b), rowTimes(a[3], b));
 }
 
 Matrix translate(const glm::vec3& v)

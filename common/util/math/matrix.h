@@ -48,8 +48,21 @@ private:
     }
 };
 
-// a·b: first a, then b.
-Matrix operator*(const Matrix& a, const Matrix& b);
+namespace detail
+{
+// A four-component row times the matrix: q.x·R0 + q.y·R1 + q.z·R2 + q.w·R3.
+inline glm::vec4 rowTimes(const glm::vec4& q, const glm::mat4& m)
+{
+    return m[0] * q.x + m[1] * q.y + m[2] * q.z + m[3] * q.w;
+}
+} // namespace detail
+
+// a·b: first a, then b. Inline: it lies on the path of every entity update.
+inline Matrix operator*(const Matrix& a, const Matrix& b)
+{
+    return Matrix(glm::mat4(detail::rowTimes(a[0], b), detail::rowTimes(a[1], b), detail::rowTimes(a[2], b),
+                            detail::rowTimes(a[3], b)));
+}
 
 // Builders; angles in radians, positive turns counter-clockwise about the axis.
 // The forms taking a matrix m apply the new transform after m.

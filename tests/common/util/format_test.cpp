@@ -1,6 +1,6 @@
 #include "common/util/format.h"
 
-#include "tests/common/util/logcapture.h"
+#include "tests/support/logcapture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,13 @@
 #include "common/util/math/box.h"
 
+#include "common/util/math/cartesiandirection.h"
+#include "common/util/math/matrix.h"
+#include "common/util/math/sphere.h"
+
 #include <gtest/gtest.h>
+
+#include <iomanip>
+#include <sstream>
 
 namespace
 {
@@ -84,4 +91,86 @@ TEST(Box, IsInsideOnlyWhenStrictlyInside)
     EXPECT_FALSE(Box::fromCorners({1, 1, 1}, {3, 3, 4}).isInside(outer));
     EXPECT_FALSE(outer.isInside(outer));
     EXPECT_FALSE(outer.isInside(Box::fromCorners({1, 1, 1}, {3, 3, 3})));
+}
+
+TEST(Box, IntersectsSpheresThatTouchIt)
+{
+    Box box = Box::fromCorners({-1, -1, -1}, {1, 1, 1});
+    struct Case
+    {
+        glm::vec3 center;
+        float radius;
+        bool intersects;
+    };
+    const Case cases[] = {
+        {{2, 0, 0}, 1.0f, true},                                        // touches a face
+        {{2, 0, 0}, 0.99f, false},    {{2, 2, 0}, 1.4142137f, true},    // reaches the edge
+        {{2, 2, 0}, 1.41f, false},    {{-2, -2, -2}, 1.7320509f, true}, // reaches the corner
+        {{-2, -2, -2}, 1.73f, false}, {{0.5f, 0, 0}, 0.0f, true},       // radius 0: the closed box
+        {{1, 1, 1}, 0.0f, true},      {{1.001f, 0, 0}, 0.0f, false},    {{0, 0, 0}, 100.0f, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(box.intersects(Sphere(c.center, c.radius)), c.intersects)
+            << c.center.x << " " << c.center.y << " " << c.center.z << " r " << c.radius;
+}
+
+TEST(Box, BoundingSphereHasHalfTheDiagonalAsRadius)
+{
+    Sphere sphere = Box::fromCorners({0, 0, 0}, {2, 2, 2}).boundingSphere();
+    EXPECT_EQ(sphere.center, glm::vec3(1, 1, 1));
+    EXPECT_FLOAT_EQ(sphere.radius, 1.7320508f);
+}
+
+TEST(Box, WritesPositionAndSizeAsOneText)
+{
+    std::ostringstream out;
+    out << std::setw(50) << std::left << Box({1, 2, 3}, {2, 4, 6.5f}) << "|";
+    EXPECT_EQ(out.str(), "Box position: (1, 2, 3), size: (2, 4, 6.5)        |");
+}
+
+TEST(Box, TurnsByQuarterTurnsAboutAnAxis)
+{
+    const Box start = Box::fromCorners({0, 0, 0}, {2, 1, 1});
+    for (CartesianDirection axis : {CartesianDirection::PosZ, CartesianDirection::NegZ})
+    {
+        Box box = start;
+        box.rotate(axis, 1);
+        EXPECT_TRUE(ut::equals(box.lower, {-1, 0, 0}, 1e-6f)) << axis.type;
+        EXPECT_TRUE(ut::equals(box.upper, {0, 2, 1}, 1e-6f)) << axis.type;
+    }
+
+    Box box = start;
+    for (int i = 0; i < 4; ++i)
+        box.rotate(CartesianDirection::PosY, 1);
+    EXPECT_TRUE(ut::equals(box.lower, start.lower, 1e-6f));
+    EXPECT_TRUE(ut::equals(box.upper, start.upper, 1e-6f));
+
+    box = start;
+    box.rotate(CartesianDirection::PosX, -1);
+    EXPECT_TRUE(ut::equals(box.lower, {0, 0, -1}, 1e-6f));
+    EXPECT_TRUE(ut::equals(box.upper, {2, 1, 0}, 1e-6f));
+
+    // About a line through (1, 1, 0): the box swings round that point.
+    box = start;
+    box.rotate(CartesianDirection::PosZ, 2, {1, 1, 0});
+    EXPECT_TRUE(ut::equals(box.lower, {0, 1, 0}, 1e-6f));
+    EXPECT_TRUE(ut::equals(box.upper, {2, 2, 1}, 1e-6f));
+}
+
+TEST(Box, MirrorsAcrossAnAxisPlane)
+{
+    Box box = Box::fromCorners({1, 0, 0}, {2, 1, 1});
+    box.mirror(CartesianDirection::NegX, {0, 0, 0});
+    expectBox(box, {-2, 0, 0}, {-1, 1, 1});
+    box.mirror(CartesianDirection::PosX, {0, 5, 5});
+    expectBox(box, {1, 0, 0}, {2, 1, 1});
+    box.mirror(CartesianDirection::PosY, {0, 3, 0});
+    expectBox(box, {1, 5, 0}, {2, 6, 1});
+    box.mirror(CartesianDirection::NegZ, {0, 0, -1});
+    expectBox(box, {1, 5, -3}, {2, 6, -2});
+
+    CartesianDirection invalid;
+    invalid.type = CartesianDirection::Type(6);
+    box.mirror(invalid, {0, 0, 0});
+    expectBox(box, {1, 5, -3}, {2, 6, -2});
 }
