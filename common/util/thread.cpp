@@ -101,7 +101,10 @@ Thread::~Thread()
         writeThreadLine(text + " exiting...");
     thread.reset();
     if (!detached)
+    {
         writeThreadLine(text + " exited");
+        dbgi::unregisterInfo(dbgi::threadKey("Thread Name", id));
+    }
 }
 
 void Thread::join()
@@ -136,6 +139,8 @@ void Thread::onStarted()
 {
     started = true;
     writeThreadLine("Started thread [" + name + "] with id " + idText(id));
+    // An empty name removes the key instead of storing it.
+    dbgi::registerInfo(dbgi::threadKey("Thread Name", id), name);
 }
 
 void Thread::threadMain(std::string name, std::function<void()> function)

@@ -49,6 +49,11 @@ std::string idText(std::thread::id id)
     return text.str();
 }
 
+std::string crashInfoName(std::thread::id id)
+{
+    return ut::dbgi::getInfo(ut::dbgi::threadKey("Thread Name", id));
+}
+
 bool ringHas(const std::string& text)
 {
     return ut::dbgi::ringTail().find(text) != std::string::npos;
@@ -172,7 +177,9 @@ TEST(Thread, LogsItsStartBeforeTheConstructorReturnsAndItsEndWhenJoined)
         EXPECT_FALSE(ringHas("Thread [" + name + "]"));
         release.count_down();
         thread.join();
+        EXPECT_EQ(crashInfoName(ranOn), name);
     }
+    EXPECT_EQ(crashInfoName(ranOn), "");
     const std::string id = idText(ranOn);
     EXPECT_TRUE(ringHas("Started thread [" + name + "] with id " + id + "\n"));
     EXPECT_TRUE(ringHas("Thread [" + name + "] with id " + id + " exiting...\nThread [" + name + "] with id " + id +
@@ -183,10 +190,18 @@ TEST(Thread, LogsItsStartBeforeTheConstructorReturnsAndItsEndWhenJoined)
 TEST(Thread, DetachedOrMovedFromRecordsLogNoEnd)
 {
     const std::string detachedName = uniqueName("Detached");
+    std::thread::id detachedId;
     {
-        ut::Thread thread(detachedName, [] {});
+        std::latch started(1);
+        ut::Thread thread(detachedName, [&] {
+            detachedId = std::this_thread::get_id();
+            started.count_down();
+        });
+        started.wait();
         thread.detach();
     }
+    // A detached thread keeps its crash-report entry.
+    EXPECT_EQ(crashInfoName(detachedId), detachedName);
     EXPECT_TRUE(ringHas("Started thread [" + detachedName + "] with id "));
     EXPECT_FALSE(ringHas("Thread [" + detachedName + "]"));
 
@@ -204,9 +219,11 @@ TEST(Thread, DetachedOrMovedFromRecordsLogNoEnd)
 TEST(Thread, EmptyNameAndAdoptedThreadsAreAnnounced)
 {
     {
-        ut::Thread unnamed("", [] {});
+        std::thread::id unnamedId;
+        ut::Thread unnamed("", [&] { unnamedId = std::this_thread::get_id(); });
         EXPECT_EQ(ut::dbgi::ringStream.lastLine().rfind("Started thread [] with id ", 0), 0u);
         unnamed.join();
+        EXPECT_TRUE(ut::dbgi::collectInfo().count(ut::dbgi::threadKey("Thread Name", unnamedId)) == 0);
     }
     const std::string name = uniqueName("Adopted");
     std::latch release(1);
