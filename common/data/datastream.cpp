@@ -1,6 +1,7 @@
 #include "common/data/datastream.h"
 
 #include "common/util/math/matrix.h"
+#include "common/util/uuid.h"
 
 #include <glm/gtc/quaternion.hpp>
 #include <zlib.h>
@@ -409,4 +410,27 @@ int DataStream::decompress(DataStream& destination, uint64_t maxOutput) const
     }
     // The input ended before the zlib stream did.
     return fail(Z_DATA_ERROR);
+}
+
+bool DataStream::isCompressed() const
+{
+    return hasCompressionSignature(buffer);
+}
+
+void DataStream::scramble(const std::vector<ut::uuid>& keys)
+{
+    // Exclusive or is associative: one pass with the combined key gives the
+    // same bytes as a pass per key.
+    uint8_t combined[16] = {};
+    for (const ut::uuid& key : keys)
+        for (int j = 0; j < 16; ++j)
+            combined[j] ^= key.data[j];
+    for (size_t i = 0; i < buffer.size(); ++i)
+        buffer[i] ^= combined[i % 16];
+}
+
+void DataStream::unscramble(const std::vector<ut::uuid>& keys)
+{
+    std::vector<ut::uuid> reversed(keys.rbegin(), keys.rend());
+    scramble(reversed);
 }

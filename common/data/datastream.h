@@ -13,6 +13,10 @@
 #include <vector>
 
 class Matrix;
+namespace ut
+{
+class uuid;
+}
 
 static_assert(std::endian::native == std::endian::little,
               "stream forms are little-endian and values are copied as raw bytes");
@@ -128,6 +132,14 @@ public:
     // negative zlib code with destination a copy of this stream; output
     // beyond maxOutput bytes fails with Z_MEM_ERROR.
     int decompress(DataStream& destination, uint64_t maxOutput = maxSize) const;
+    // Whether the buffer begins with the compression signature.
+    bool isCompressed() const;
+
+    // Combines every byte i of the buffer, whatever the positions, with byte
+    // i mod 16 of each key in turn (exclusive or). Obfuscation, not secrecy.
+    void scramble(const std::vector<ut::uuid>& keys);
+    // The inverse of scramble with the same keys.
+    void unscramble(const std::vector<ut::uuid>& keys);
 
 private:
     std::vector<unsigned char> buffer;

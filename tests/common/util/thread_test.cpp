@@ -1,11 +1,15 @@
 #include "common/util/thread.h"
 
+#include "common/util/debuginfo.h"
 #include "common/util/threadlocal.h"
+#include "tests/support/logcapture.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <latch>
+#include <sstream>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -28,6 +32,26 @@ bool hasInstance(const std::thread::id& id)
 {
     std::lock_guard<std::mutex> lock(intStorage().mutex);
     return intStorage().instances.count(id) == 1;
+}
+
+// A name no earlier test (or repetition) has used, so the ring's old lines
+// cannot match.
+std::string uniqueName(const std::string& base)
+{
+    static int counter = 0;
+    return base + " " + std::to_string(++counter);
+}
+
+std::string idText(std::thread::id id)
+{
+    std::ostringstream text;
+    text << id;
+    return text.str();
+}
+
+bool ringHas(const std::string& text)
+{
+    return ut::dbgi::ringTail().find(text) != std::string::npos;
 }
 
 struct Receiver
@@ -130,4 +154,67 @@ TEST(Thread, StartingAThreadLeavesTheValuesOfRunningThreadsAlone)
     adopted.join();
     release.count_down();
     busy.join();
+}
+
+TEST(Thread, LogsItsStartBeforeTheConstructorReturnsAndItsEndWhenJoined)
+{
+    const std::string name = uniqueName("Logged");
+    test::LogCapture console(test::LogCapture::info);
+    std::latch release(1);
+    std::thread::id ranOn;
+    {
+        ut::Thread thread(name, [&] {
+            ranOn = std::this_thread::get_id();
+            release.wait();
+        });
+        // Written by the constructor, while the thread still waits.
+        EXPECT_TRUE(ringHas("Starting thread [" + name + "]...\nStarted thread [" + name + "] with id "));
+        EXPECT_FALSE(ringHas("Thread [" + name + "]"));
+        release.count_down();
+        thread.join();
+    }
+    const std::string id = idText(ranOn);
+    EXPECT_TRUE(ringHas("Started thread [" + name + "] with id " + id + "\n"));
+    EXPECT_TRUE(ringHas("Thread [" + name + "] with id " + id + " exiting...\nThread [" + name + "] with id " + id +
+                        " exited"));
+    EXPECT_EQ(console.text().find(name), std::string::npos);
+}
+
+TEST(Thread, DetachedOrMovedFromRecordsLogNoEnd)
+{
+    const std::string detachedName = uniqueName("Detached");
+    {
+        ut::Thread thread(detachedName, [] {});
+        thread.detach();
+    }
+    EXPECT_TRUE(ringHas("Started thread [" + detachedName + "] with id "));
+    EXPECT_FALSE(ringHas("Thread [" + detachedName + "]"));
+
+    const std::string movedName = uniqueName("Moved");
+    std::thread::id ranOn;
+    {
+        ut::Thread first(movedName, [&] { ranOn = std::this_thread::get_id(); });
+        ut::Thread second(std::move(first));
+        second.join();
+    }
+    // The moved-from record ends last and must add nothing.
+    EXPECT_EQ(ut::dbgi::ringStream.lastLine(), "Thread [" + movedName + "] with id " + idText(ranOn) + " exited");
+}
+
+TEST(Thread, EmptyNameAndAdoptedThreadsAreAnnounced)
+{
+    {
+        ut::Thread unnamed("", [] {});
+        EXPECT_EQ(ut::dbgi::ringStream.lastLine().rfind("Started thread [] with id ", 0), 0u);
+        unnamed.join();
+    }
+    const std::string name = uniqueName("Adopted");
+    std::latch release(1);
+    std::thread system([&] { release.wait(); });
+    const std::string id = idText(system.get_id());
+    ut::Thread adopted(name, std::move(system));
+    EXPECT_TRUE(ringHas("Starting thread wrapper from system thread [" + name + "] with id " + id +
+                        "...\nStarted thread [" + name + "] with id " + id));
+    release.count_down();
+    adopted.join();
 }
