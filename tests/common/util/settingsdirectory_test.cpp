@@ -138,42 +138,43 @@ fs::path uncreatable(const test::TempFolder& folder)
     std::_Exit(0);
 }
 
+// Runs the check in a child process with a fresh temporary folder.
+void runInChild(void (*check)(const std::string& root))
+{
+    test::TempFolder root;
+    EXPECT_EXIT(check(root.path()), testing::ExitedWithCode(0), "");
+}
+
 } // namespace
 
 TEST(SettingsDirectoryDeathTest, ChoosesTheFirstWritableCandidateOnce)
 {
-    test::TempFolder root;
-    EXPECT_EXIT(chooseFirstWritable(root.path()), testing::ExitedWithCode(0), "");
+    runInChild(&chooseFirstWritable);
 }
 
 TEST(SettingsDirectoryDeathTest, FallsBackToSaveBelowTheWorkingFolder)
 {
-    test::TempFolder root;
-    EXPECT_EXIT(fallBackToSaveBelowTheWorkingFolder(root.path()), testing::ExitedWithCode(0), "");
+    runInChild(&fallBackToSaveBelowTheWorkingFolder);
 }
 
 TEST(SettingsDirectoryDeathTest, ListsEveryTriedFolderAndThrowsThenProbesAgain)
 {
-    test::TempFolder root;
-    EXPECT_EXIT(failThenSucceed(root.path()), testing::ExitedWithCode(0), "");
+    runInChild(&failThenSucceed);
 }
 
 TEST(SettingsDirectoryDeathTest, SkipsAFolderOtherUsersCanWriteTo)
 {
-    test::TempFolder root;
-    EXPECT_EXIT(skipFoldersOthersCanWriteTo(root.path()), testing::ExitedWithCode(0), "");
+    runInChild(&skipFoldersOthersCanWriteTo);
 }
 
 TEST(SettingsDirectoryDeathTest, TracesEachProbedFolderAndTheChoice)
 {
-    test::TempFolder root;
-    EXPECT_EXIT(traceTheChoice(root.path()), testing::ExitedWithCode(0), "");
+    runInChild(&traceTheChoice);
 }
 
 TEST(SettingsDirectoryDeathTest, ChoosesTheUsersDataFolderFromTheEnvironment)
 {
-    test::TempFolder root;
-    EXPECT_EXIT(chooseTheUsersDataFolder(root.path()), testing::ExitedWithCode(0), "");
+    runInChild(&chooseTheUsersDataFolder);
 }
 
 TEST(SettingsDirectory, DisplayNameHidesTheRealLocation)
