@@ -2,7 +2,7 @@
 # and the client include each other. Run as: cmake -DROOT=<source root> -P CheckLayers.cmake
 # Layers, bottom up; folders joined by "|" form one layer.
 set(layers
-    "common/util|common/data"
+    "common/util|common/data|common/newdelete|platform"
     "common/script"
     "common/entity|common/components|common/world|common/net"
     "common/bindings|common/mod"
@@ -24,7 +24,7 @@ function(layer_of path out)
     set(${out} -1 PARENT_SCOPE)
 endfunction()
 
-file(GLOB_RECURSE files RELATIVE "${ROOT}" "${ROOT}/common/*" "${ROOT}/server/*" "${ROOT}/client/*")
+file(GLOB_RECURSE files RELATIVE "${ROOT}" "${ROOT}/common/*" "${ROOT}/platform/*" "${ROOT}/server/*" "${ROOT}/client/*")
 list(FILTER files INCLUDE REGEX "\\.(h|hpp|cpp|c|inl)$")
 set(failures "")
 foreach(file IN LISTS files)
