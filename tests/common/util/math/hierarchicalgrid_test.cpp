@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
+#include <random>
 #include <vector>
 
 namespace
@@ -199,4 +202,257 @@ TEST(HierarchicalGrid, ParentOfEveryCellWithinTwoToTheTwentySecondIsHalfItsCoord
     // The member operations agree with the axis arithmetic at the far ends.
     EXPECT_EQ(grid.layers[1].cellOf(grid.layers[0].cellCenter({-limit, limit, limit - 1})),
               glm::ivec3(-limit / 2, limit / 2, limit / 2 - 1));
+}
+
+namespace
+{
+
+// Where the grid holds a value: layer index 0-5, 6 for the staggered layer, 7 loose.
+struct Place
+{
+    int layer;
+    glm::ivec3 cell;
+};
+
+Place placeOf(const Grid& grid, Item* value)
+{
+    for (int i = 0; i < 6; ++i)
+    {
+        auto it = grid.layers[i].valueCells.find(value);
+        if (it != grid.layers[i].valueCells.end())
+            return {i, it->second};
+    }
+    auto it = grid.staggeredLayer.valueCells.find(value);
+    if (it != grid.staggeredLayer.valueCells.end())
+        return {6, it->second};
+    EXPECT_TRUE(grid.looseValues.count(value));
+    return {7, {0, 0, 0}};
+}
+
+// Every entry sits where the records say, every linked cell is in its
+// ancestor's list, and no cell is empty and childless.
+void expectConsistent(const Grid& grid)
+{
+    auto check = [](const Layer& layer)
+    {
+        for (const auto& [coordinates, cell] : layer.cells)
+        {
+            EXPECT_EQ(cell.coordinates, coordinates);
+            EXPECT_TRUE(!cell.entries.empty() || (cell.children && !cell.children->empty()))
+                << "unused cell " << coordinates.x << "," << coordinates.y << "," << coordinates.z;
+            for (const Grid::Entry& entry : cell.entries)
+            {
+                auto record = layer.valueCells.find(entry.value);
+                ASSERT_NE(record, layer.valueCells.end());
+                EXPECT_EQ(record->second, coordinates);
+            }
+            if (layer.parent)
+            {
+                const Cell* ancestor = layer.parent->cellAt(layer.parent->cellOf(layer.cellCenter(coordinates)));
+                ASSERT_NE(ancestor, nullptr);
+                ASSERT_TRUE(ancestor->children);
+                EXPECT_EQ(std::count(ancestor->children->begin(), ancestor->children->end(), &cell), 1);
+            }
+        }
+        EXPECT_EQ(layer.valueCells.size(), std::accumulate(layer.cells.begin(), layer.cells.end(), std::size_t(0),
+                                                           [](std::size_t n, const auto& c)
+                                                           { return n + c.second.entries.size(); }));
+    };
+    for (const Layer& layer : grid.layers)
+        check(layer);
+    check(grid.staggeredLayer);
+    EXPECT_EQ(grid.looseValues.size(), grid.looseEntries.size());
+}
+
+} // namespace
+
+TEST(HierarchicalGrid, PlacesEachSphereInTheFinestLayerWhoseCellHoldsIt)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::nanf("");
+    struct Case
+    {
+        glm::vec3 centre;
+        float radius;
+        int layer;
+        glm::ivec3 cell;
+    };
+    const Case cases[] = {
+        {{75, 75, 75}, 10, 0, {0, 0, 0}},
+        {{140, 75, 75}, 10, 0, {0, 0, 0}},   // touches the upper face from inside
+        {{145, 75, 75}, 10, 1, {0, 0, 0}},   // crosses x = 150
+        {{-75, 75, 75}, 75, 0, {-1, 0, 0}},  // touches both faces
+        {{0, 0, 0}, 10, 6, {-1, -1, -1}},    // on the planes every regular layer shares
+        {{2400, 2400, 2400}, 2400, 5, {0, 0, 0}},
+        {{2400, 2400, 2401}, 2400, 7, {}},
+        {{2400, 2400, 2400}, 2401, 7, {}},
+        {{0, 0, 0}, 700, 7, {}},
+        // Not finite, negative, or beyond 2^22 finest cells: always loose.
+        {{nan, 0, 0}, 1, 7, {}},
+        {{inf, 0, 0}, 1, 7, {}},
+        {{75, 75, 75}, nan, 7, {}},
+        {{75, 75, 75}, -1, 7, {}},
+        {{7e8f, 75, 75}, 1, 7, {}},
+        {{75, -1e30f, 75}, 1, 7, {}},
+        {{6.2e8f, 75, 75}, 1, 0, {4133333, 0, 0}},
+    };
+    Grid grid;
+    std::vector<Item> items(std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        grid.insert(&items[i], Sphere(cases[i].centre, cases[i].radius));
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+    {
+        Place place = placeOf(grid, &items[i]);
+        EXPECT_EQ(place.layer, cases[i].layer) << "case " << i;
+        if (place.layer < 7)
+            EXPECT_EQ(place.cell, cases[i].cell) << "case " << i;
+    }
+    expectConsistent(grid);
+}
+
+TEST(HierarchicalGrid, FitSphereWritesTheCellOnlyForRadiiWithinTheCellSize)
+{
+    Grid grid;
+    const Layer& layer = grid.layers[0];
+    glm::ivec3 cell(7, 7, 7);
+    EXPECT_FALSE(layer.fitSphere(Sphere(glm::vec3(75), 151), cell));
+    EXPECT_EQ(cell, glm::ivec3(7, 7, 7));
+    EXPECT_FALSE(layer.fitSphere(Sphere(glm::vec3(295, 75, 75), 10), cell));
+    EXPECT_EQ(cell, glm::ivec3(1, 0, 0)); // written, though the sphere does not fit
+    EXPECT_TRUE(layer.fitSphere(Sphere(glm::vec3(-75), 75), cell));
+    EXPECT_EQ(cell, glm::ivec3(-1, -1, -1));
+}
+
+TEST(HierarchicalGrid, RemovingTheLastEntriesRemovesEveryCell)
+{
+    Grid grid;
+    std::mt19937 engine(7);
+    std::uniform_real_distribution<float> coordinate(-6000, 6000), radius(0, 800);
+    std::vector<Item> items(2000);
+    for (Item& item : items)
+        grid.insert(&item, Sphere(glm::vec3(coordinate(engine), coordinate(engine), coordinate(engine)), radius(engine)));
+    expectConsistent(grid);
+    EXPECT_GT(grid.staggeredLayer.valueCells.size(), 0u);
+    EXPECT_GT(grid.looseEntries.size(), 0u);
+
+    // Remove in another order than inserted; a value removed twice is not found again.
+    std::vector<std::size_t> order(items.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), engine);
+    for (std::size_t n = 0; n < order.size(); ++n)
+    {
+        EXPECT_TRUE(grid.remove(&items[order[n]]));
+        EXPECT_FALSE(grid.remove(&items[order[n]]));
+        if (n == order.size() / 2)
+            expectConsistent(grid);
+    }
+    EXPECT_EQ(cellCount(grid), 0u);
+    EXPECT_TRUE(grid.looseEntries.empty());
+    EXPECT_TRUE(grid.looseValues.empty());
+}
+
+TEST(HierarchicalGrid, CellWithChildrenOutlivesItsLastEntry)
+{
+    Grid grid;
+    Item big, small;
+    grid.insert(&big, Sphere(glm::vec3(150), 140));  // layer 1, cell (0, 0, 0)
+    grid.insert(&small, Sphere(glm::vec3(75), 10));  // layer 0, cell (0, 0, 0), below it
+    ASSERT_EQ(placeOf(grid, &big).layer, 1);
+    ASSERT_EQ(placeOf(grid, &small).layer, 0);
+
+    EXPECT_TRUE(grid.remove(&big));
+    const Cell* kept = grid.layers[1].cellAt({0, 0, 0});
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(kept->entries.empty());
+    ASSERT_TRUE(kept->children);
+    EXPECT_EQ(kept->children->size(), 1u);
+
+    EXPECT_TRUE(grid.remove(&small));
+    EXPECT_EQ(cellCount(grid), 0u);
+}
+
+TEST(HierarchicalGrid, UnlinkChildFollowsItsFourSteps)
+{
+    Grid grid;
+    Cell* a = addCell(grid.layers[0], {0, 0, 0});
+    Cell* b = addCell(grid.layers[0], {1, 0, 0});
+    Cell* parent = findCell(grid.layers[1], {0, 0, 0});
+    // A pointer listed twice goes entirely, the rest keeps its order.
+    parent->childList() = {a, b, a};
+    Cell other;
+
+    // 1. An absent ancestor: nothing happens.
+    grid.layers[1].unlinkChild({5, 5, 5}, a);
+    EXPECT_EQ(parent->childList().size(), 3u);
+    // 2. Every occurrence goes; an unknown pointer changes nothing.
+    grid.layers[1].unlinkChild({0, 0, 0}, &other);
+    EXPECT_EQ(parent->childList().size(), 3u);
+    grid.layers[1].unlinkChild({0, 0, 0}, a);
+    EXPECT_EQ(parent->childList(), std::vector<Cell*>{b});
+    // 3 and 4. The emptied list is released; the ancestor keeps entries it has.
+    parent->entries.push_back({nullptr, Sphere()});
+    grid.layers[1].unlinkChild({0, 0, 0}, b);
+    ASSERT_EQ(findCell(grid.layers[1], {0, 0, 0}), parent);
+    EXPECT_FALSE(parent->children);
+    EXPECT_EQ(grid.layers[2].cellAt({0, 0, 0})->children->size(), 1u);
+
+    // Without entries, the ancestor and then its whole empty chain goes; the
+    // cells of layer 0 are still there, so the layer-1 cell is kept by step 1 of
+    // the removal until they are gone too.
+    parent->entries.clear();
+    grid.layers[1].unlinkChild({0, 0, 0}, b);
+    EXPECT_NE(findCell(grid.layers[1], {0, 0, 0}), nullptr);
+    grid.layers[0].cells.clear();
+    grid.layers[1].unlinkChild({0, 0, 0}, b);
+    for (int i = 1; i < 6; ++i)
+        EXPECT_TRUE(grid.layers[i].cells.empty()) << i;
+}
+
+TEST(HierarchicalGrid, UpdateMovesEntriesOnlyWhenTheyLeaveTheirCell)
+{
+    Grid grid;
+    Item item, other;
+    grid.insert(&other, Sphere(glm::vec3(80), 5));
+    grid.insert(&item, Sphere(glm::vec3(75), 10));
+
+    // In place: same cell, the entry keeps its position among the others.
+    grid.update(&item, Sphere(glm::vec3(70), 20));
+    const Cell* cell = grid.layers[0].cellAt({0, 0, 0});
+    ASSERT_EQ(cell->entries.size(), 2u);
+    EXPECT_EQ(cell->entries[1].value, &item);
+    EXPECT_EQ(cell->entries[1].bounds.radius, 20.0f);
+
+    struct Step
+    {
+        Sphere sphere;
+        int layer;
+    };
+    const Step steps[] = {
+        {Sphere(glm::vec3(150), 100), 1},          // grew out of its cell
+        {Sphere(glm::vec3(160), 100), 1},          // moved within the coarser cell
+        {Sphere(glm::vec3(225), 10), 0},           // shrank: a finer layer takes it
+        {Sphere(glm::vec3(0), 10), 6},             // onto the planes of every layer
+        {Sphere(glm::vec3(5), 10), 6},             // in place in the staggered cell
+        {Sphere(glm::vec3(0), 5000), 7},           // too large for any cell
+        {Sphere(glm::vec3(1), 6000), 7},           // stays loose
+        {Sphere(glm::vec3(std::nanf("")), 1), 7},  // not finite
+        {Sphere(glm::vec3(75), 10), 0},            // back into the finest layer
+    };
+    for (const Step& step : steps)
+    {
+        grid.update(&item, step.sphere);
+        Place place = placeOf(grid, &item);
+        EXPECT_EQ(place.layer, step.layer) << step.sphere.center.x << " " << step.sphere.radius;
+        expectConsistent(grid);
+    }
+    EXPECT_TRUE(grid.looseEntries.empty());
+
+    // A value the grid does not hold is inserted.
+    Item fresh;
+    grid.update(&fresh, Sphere(glm::vec3(0), 9000));
+    EXPECT_EQ(grid.looseEntries.size(), 1u);
+    // Loose entries are updated in place.
+    grid.update(&fresh, Sphere(glm::vec3(1), 9001));
+    ASSERT_EQ(grid.looseEntries.size(), 1u);
+    EXPECT_EQ(grid.looseEntries[0].bounds.radius, 9001.0f);
 }
