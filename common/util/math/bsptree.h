@@ -379,10 +379,10 @@ public:
     }
 
     // Elements whose entry shape the ray meets for a parameter from tMin to tMax;
-    // the ray's thickness widens every face by half of it.
+    // the ray's thickness widens every face (and every node region) by half of it.
     void queryRay(const Ray& ray, float tMin, float tMax, std::set<T>& out) const
     {
-        collect([&](const Box& b) { return b.intersect(ray, tMin, tMax); },
+        collect([&](const Box& b) { return reachedByRay(b, ray, tMin, tMax); },
                 [&](const Entry& e) { return clipRay(e.shape.planes, ray, tMin, tMax); }, out);
     }
 
@@ -398,7 +398,7 @@ public:
     // Whether the ray meets some entry's shape within tMin to tMax, passing over ignored.
     bool intersectsRay(const Ray& ray, float tMin, float tMax, const T& ignored) const
     {
-        return anyNode(0, [&](const Box& b) { return b.intersect(ray, tMin, tMax); },
+        return anyNode(0, [&](const Box& b) { return reachedByRay(b, ray, tMin, tMax); },
                        [&](const Entry& e)
                        { return !(e.element == ignored) && clipRay(e.shape.planes, ray, tMin, tMax); });
     }
@@ -511,6 +511,13 @@ private:
         return grown;
     }
 
+    // The region test of the ray queries: the entries' faces are widened by half
+    // the ray's thickness, so the regions that hold them are too.
+    static bool reachedByRay(const Box& region, const Ray& ray, float tMin, float tMax)
+    {
+        return grow(region, 0.5f * ray.thickness).intersect(ray, tMin, tMax);
+    }
+
     static const std::vector<std::int32_t>& indicesOf(const Node& node)
     {
         static const std::vector<std::int32_t> none;
@@ -607,7 +614,7 @@ private:
         for (std::int32_t child : {node.child0, node.child1})
         {
             const Node* c = getNode(child);
-            if (c && c->region.intersect(ray, tMin, tMax) && nearestRayHit(*c, ray, tMin, tMax, best, element))
+            if (c && reachedByRay(c->region, ray, tMin, tMax) && nearestRayHit(*c, ray, tMin, tMax, best, element))
                 replaced = true;
         }
         return replaced;

@@ -600,8 +600,9 @@ public:
     // below it, its ancestors' entries); when none does, the coarsest layer from
     // the visitor's candidate cells; then the staggered layer either way, then the
     // loose entries. True when some visitEntry returned true, which ends the visit.
-    template <GridVisitor<T> Visitor>
-    bool visit(Visitor& visitor) const
+    template <typename Visitor>
+        requires GridVisitor<std::remove_cvref_t<Visitor>, T>
+    bool visit(Visitor&& visitor) const
     {
         bool fitted = false;
         for (const Layer& layer : layers)
