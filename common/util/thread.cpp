@@ -69,8 +69,7 @@ Thread::Thread(const std::string& name, std::thread&& running) : name(name)
 {
     thread = std::make_unique<std::thread>(std::move(running));
     id = thread->get_id();
-    writeThreadLine("Starting thread wrapper from system thread [" + name + "] with id " + idText(id) +
-                    "...");
+    writeThreadLine("Starting thread wrapper from system thread [" + name + "] with id " + idText(id) + "...");
     onStarted();
 }
 

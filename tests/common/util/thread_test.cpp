@@ -113,11 +113,13 @@ TEST(Thread, MovedRecordKeepsTheThread)
 TEST(Thread, PerThreadValuesOfAnEndedThreadAreDropped)
 {
     std::thread::id ranOn;
-    ut::Thread thread("Values", [&] {
-        ranOn = std::this_thread::get_id();
-        *useIntStorage() = 5;
-        EXPECT_TRUE(hasInstance(ranOn));
-    });
+    ut::Thread thread("Values",
+                      [&]
+                      {
+                          ranOn = std::this_thread::get_id();
+                          *useIntStorage() = 5;
+                          EXPECT_TRUE(hasInstance(ranOn));
+                      });
     thread.join();
     EXPECT_FALSE(hasInstance(ranOn));
 }
@@ -127,16 +129,18 @@ TEST(Thread, StartingAThreadLeavesTheValuesOfRunningThreadsAlone)
     std::latch created(1), release(1);
     std::thread::id busyId;
     int* busyValue = nullptr;
-    ut::Thread busy("Busy", [&] {
-        busyId = std::this_thread::get_id();
-        busyValue = useIntStorage();
-        *busyValue = 11;
-        created.count_down();
-        release.wait();
-        // The cached pointer must still be the instance the holder owns.
-        EXPECT_EQ(useIntStorage(), busyValue);
-        EXPECT_TRUE(hasInstance(busyId));
-    });
+    ut::Thread busy("Busy",
+                    [&]
+                    {
+                        busyId = std::this_thread::get_id();
+                        busyValue = useIntStorage();
+                        *busyValue = 11;
+                        created.count_down();
+                        release.wait();
+                        // The cached pointer must still be the instance the holder owns.
+                        EXPECT_EQ(useIntStorage(), busyValue);
+                        EXPECT_TRUE(hasInstance(busyId));
+                    });
     created.wait();
 
     ut::Thread other("Other", [] { *useIntStorage() = 1; });
@@ -144,12 +148,14 @@ TEST(Thread, StartingAThreadLeavesTheValuesOfRunningThreadsAlone)
     // Adopting a running system thread must not drop its values either.
     std::latch adoptedReady(1), adoptedRelease(1);
     std::thread::id adoptedId;
-    std::thread system([&] {
-        adoptedId = std::this_thread::get_id();
-        useIntStorage();
-        adoptedReady.count_down();
-        adoptedRelease.wait();
-    });
+    std::thread system(
+        [&]
+        {
+            adoptedId = std::this_thread::get_id();
+            useIntStorage();
+            adoptedReady.count_down();
+            adoptedRelease.wait();
+        });
     adoptedReady.wait();
     ut::Thread adopted("Adopted", std::move(system));
     EXPECT_TRUE(hasInstance(adoptedId));
@@ -168,10 +174,12 @@ TEST(Thread, LogsItsStartBeforeTheConstructorReturnsAndItsEndWhenJoined)
     std::latch release(1);
     std::thread::id ranOn;
     {
-        ut::Thread thread(name, [&] {
-            ranOn = std::this_thread::get_id();
-            release.wait();
-        });
+        ut::Thread thread(name,
+                          [&]
+                          {
+                              ranOn = std::this_thread::get_id();
+                              release.wait();
+                          });
         // Written by the constructor, while the thread still waits.
         EXPECT_TRUE(ringHas("Starting thread [" + name + "]...\nStarted thread [" + name + "] with id "));
         EXPECT_FALSE(ringHas("Thread [" + name + "]"));
@@ -193,10 +201,12 @@ TEST(Thread, DetachedOrMovedFromRecordsLogNoEnd)
     std::thread::id detachedId;
     {
         std::latch started(1);
-        ut::Thread thread(detachedName, [&] {
-            detachedId = std::this_thread::get_id();
-            started.count_down();
-        });
+        ut::Thread thread(detachedName,
+                          [&]
+                          {
+                              detachedId = std::this_thread::get_id();
+                              started.count_down();
+                          });
         started.wait();
         thread.detach();
     }

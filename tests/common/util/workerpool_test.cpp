@@ -426,6 +426,23 @@ TEST(WorkerPool, KeepsFinishedPacketsForTheOwner)
     EXPECT_TRUE(first->isFinished());
 }
 
+TEST(WorkerPool, WorkersShowTheirCurrentPacketInTheCrashInformation)
+{
+    FifoPool pool("Crashinfo", 1);
+    std::string seen;
+    std::string key;
+    Countdown done(1);
+    pool.push(ut::make_work("Long Named Work", [&] {
+        key = ut::dbgi::threadKey("Workpacket");
+        seen = ut::dbgi::getInfo(key);
+        done.arrive();
+    }));
+    ASSERT_TRUE(done.wait());
+    pool.stop();
+    EXPECT_EQ(seen, "Long Named Work");
+    EXPECT_EQ(ut::dbgi::getInfo(key), "");
+}
+
 TEST(WorkerPool, DestroyingAPoolReleasesQueuedPacketsUnrun)
 {
     bool ran = false;
