@@ -13,6 +13,10 @@
 #include <vector>
 
 class Matrix;
+namespace ut
+{
+class uuid;
+}
 
 static_assert(std::endian::native == std::endian::little,
               "stream forms are little-endian and values are copied as raw bytes");
@@ -128,6 +132,14 @@ public:
     // negative zlib code with destination a copy of this stream; output
     // beyond maxOutput bytes fails with Z_MEM_ERROR.
     int decompress(DataStream& destination, uint64_t maxOutput = maxSize) const;
+    // Whether the buffer begins with the compression signature.
+    bool isCompressed() const;
+
+    // Combines every byte i of the buffer, whatever the positions, with byte
+    // i mod 16 of each key in turn (exclusive or). Obfuscation, not secrecy.
+    void scramble(const std::vector<ut::uuid>& keys);
+    // The inverse of scramble with the same keys.
+    void unscramble(const std::vector<ut::uuid>& keys);
 
 private:
     std::vector<unsigned char> buffer;
@@ -187,14 +199,14 @@ inline IInDataStream& operator>>(IInDataStream& in, bool& value)
 }
 
 // Fixed-width integers and floats: their little-endian bytes. long is 64 bits here.
-#define QUELSAR_RAW_STREAM_OPERATORS(Type)                                                    \
-    inline IOutDataStream& operator<<(IOutDataStream& out, Type value)                        \
-    {                                                                                         \
-        return detail::writeRaw(out, value);                                                  \
-    }                                                                                         \
-    inline IInDataStream& operator>>(IInDataStream& in, Type& value)                          \
-    {                                                                                         \
-        return detail::readRaw(in, value);                                                    \
+#define QUELSAR_RAW_STREAM_OPERATORS(Type)                                                                             \
+    inline IOutDataStream& operator<<(IOutDataStream& out, Type value)                                                 \
+    {                                                                                                                  \
+        return detail::writeRaw(out, value);                                                                           \
+    }                                                                                                                  \
+    inline IInDataStream& operator>>(IInDataStream& in, Type& value)                                                   \
+    {                                                                                                                  \
+        return detail::readRaw(in, value);                                                                             \
     }
 
 QUELSAR_RAW_STREAM_OPERATORS(char)
@@ -226,14 +238,14 @@ template <typename T>
 IOutDataStream& operator<<(IOutDataStream& out, const T* value) = delete;
 
 // glm vectors and the float quaternion: components in order x, y, z, w.
-#define QUELSAR_GLM_STREAM_OPERATORS(Type)                                                    \
-    inline IOutDataStream& operator<<(IOutDataStream& out, const Type& value)                 \
-    {                                                                                         \
-        return detail::writeComponents(out, value);                                           \
-    }                                                                                         \
-    inline IInDataStream& operator>>(IInDataStream& in, Type& value)                          \
-    {                                                                                         \
-        return detail::readComponents(in, value);                                             \
+#define QUELSAR_GLM_STREAM_OPERATORS(Type)                                                                             \
+    inline IOutDataStream& operator<<(IOutDataStream& out, const Type& value)                                          \
+    {                                                                                                                  \
+        return detail::writeComponents(out, value);                                                                    \
+    }                                                                                                                  \
+    inline IInDataStream& operator>>(IInDataStream& in, Type& value)                                                   \
+    {                                                                                                                  \
+        return detail::readComponents(in, value);                                                                      \
     }
 
 QUELSAR_GLM_STREAM_OPERATORS(glm::ivec2)

@@ -1,26 +1,14 @@
 #include "common/util/debuginfo.h"
 
+#include "common/util/strings.h"
+
+#include <mutex>
 #include <new>
+#include <ostream>
 #include <sstream>
 
 namespace ut::dbgi
 {
-
-namespace
-{
-
-// Stands in for the string utilities' trim until they are available here.
-std::string trimmed(std::string text)
-{
-    const char* blanks = " \t\n\v\f\r";
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(blanks);
-    return text.substr(first, last - first + 1);
-}
-
-} // namespace
 
 RingStream::Buffer::Buffer()
     : ringBuffer(new std::atomic<char>[capacity]), headBuffer(new std::atomic<char>[capacity])
@@ -50,8 +38,17 @@ RingStream::Buffer::int_type RingStream::Buffer::overflow(int_type character)
 
 std::streamsize RingStream::Buffer::xsputn(const char* text, std::streamsize length)
 {
+    if (length <= 0)
+        return 0;
+    // One claim for the whole piece keeps it together in the ring.
+    const std::uint64_t first = written.fetch_add(static_cast<std::uint64_t>(length));
     for (std::streamsize i = 0; i < length; ++i)
-        store(text[i]);
+    {
+        const std::uint64_t position = first + static_cast<std::uint64_t>(i);
+        ringBuffer[position % capacity].store(text[i], std::memory_order_relaxed);
+        if (position < capacity)
+            headBuffer[position].store(text[i], std::memory_order_relaxed);
+    }
     return length;
 }
 
@@ -62,7 +59,7 @@ std::string RingStream::Buffer::tail() const
     std::string text(capacity, '\n');
     for (std::size_t i = 0; i < capacity; ++i)
         text[i] = ringBuffer[(oldest + i) % capacity].load(std::memory_order_relaxed);
-    return trimmed(std::move(text));
+    return ut::trim(text);
 }
 
 std::string RingStream::Buffer::head() const
@@ -71,7 +68,7 @@ std::string RingStream::Buffer::head() const
     std::string text(n < capacity ? n : capacity, '\n');
     for (std::size_t i = 0; i < text.size(); ++i)
         text[i] = headBuffer[i].load(std::memory_order_relaxed);
-    return trimmed(std::move(text));
+    return ut::trim(text);
 }
 
 RingStream::RingStream() : RingStream(processRing())
@@ -110,12 +107,133 @@ std::string ringTail()
     return processRing().tail();
 }
 
+namespace
+{
+
+// The registry and its mutex, never destroyed: static destructors may still
+// unregister their entries. The mutex is taken directly, as crash reports read
+// the registry while they report a stuck lock.
+struct Registry
+{
+    std::mutex mutex;
+    InfoMap entries;
+};
+
+Registry& registry()
+{
+    alignas(Registry) static unsigned char storage[sizeof(Registry)];
+    static Registry* instance = new (storage) Registry();
+    return *instance;
+}
+
+std::atomic<const char*> debugInfo{nullptr};
+
+} // namespace
+
 std::string threadKey(const std::string& name, std::thread::id id)
 {
     std::ostringstream key;
     key.imbue(std::locale::classic());
     key << name << " [" << id << "]";
     return key.str();
+}
+
+} // namespace ut::dbgi
+
+namespace ut::dbgi
+{
+
+void registerInfo(const std::string& key, const std::string& text)
+{
+    Registry& r = registry();
+    if (text.empty())
+    {
+        std::lock_guard lock(r.mutex);
+        r.entries.erase(key);
+        return;
+    }
+    auto slot = std::make_shared<FixedString>(text);
+    std::lock_guard lock(r.mutex);
+    r.entries[key] = std::move(slot);
+}
+
+void registerThreadInfo(const std::string& name, const std::string& text)
+{
+    registerInfo(threadKey(name), text);
+}
+
+void unregisterInfo(const std::string& key)
+{
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.entries.erase(key);
+}
+
+void unregisterThreadInfo(const std::string& name)
+{
+    unregisterInfo(threadKey(name));
+}
+
+InfoSlot getInfoSlot(const std::string& key)
+{
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    InfoSlot& slot = r.entries[key];
+    if (!slot)
+        slot = std::make_shared<FixedString>();
+    return slot;
+}
+
+InfoSlot getThreadInfoSlot(const std::string& name)
+{
+    return getInfoSlot(threadKey(name));
+}
+
+InfoSlot getCurrentFunctionSlot()
+{
+    return getThreadInfoSlot("CurrentFunction");
+}
+
+std::string getInfo(const std::string& key)
+{
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    const auto found = r.entries.find(key);
+    return found == r.entries.end() ? std::string() : found->second->str();
+}
+
+InfoMap collectInfo()
+{
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    return r.entries;
+}
+
+void writeInfo(std::ostream& stream)
+{
+    for (const auto& [key, slot] : collectInfo())
+        stream << key << ": " << slot->str() << std::endl;
+}
+
+ScopedInfo::ScopedInfo(InfoSlot slot, const std::string& text) : slot(std::move(slot)), previous(this->slot->str())
+{
+    this->slot->set(text);
+}
+
+ScopedInfo::~ScopedInfo()
+{
+    slot->set(previous);
+}
+
+void setDebugInfo(const char* text)
+{
+    debugInfo.store(text, std::memory_order_release);
+}
+
+std::string getDebugInfo()
+{
+    const char* text = debugInfo.load(std::memory_order_acquire);
+    return text ? std::string(text) : std::string();
 }
 
 } // namespace ut::dbgi

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "common/util/fixedstring.h"
+
 #include <atomic>
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <ostream>
 #include <streambuf>
 #include <string>
 #include <thread>
+#include <unordered_map>
 
 namespace ut::dbgi
 {
@@ -67,7 +71,55 @@ extern thread_local RingStream ringStream;
 std::string ringHead();
 std::string ringTail();
 
+// The crash-info registry: named texts that describe the state of the process,
+// carried by every crash report. Each text lives in a slot of fixed capacity that
+// its holder may set at any time without a lock. Any thread; created on first use
+// and never destroyed.
+using InfoSlot = std::shared_ptr<FixedString>;
+using InfoMap = std::unordered_map<std::string, InfoSlot>;
+
 // "<name> [<thread id>]", with the calling thread's id when none is given.
 std::string threadKey(const std::string& name, std::thread::id id = std::this_thread::get_id());
+
+// Stores the text in a new slot of exactly its size under the key, replacing an
+// earlier slot (whose holders keep it, unlisted); an empty text removes the key.
+void registerInfo(const std::string& key, const std::string& text);
+// The same under the calling thread's key for the name.
+void registerThreadInfo(const std::string& name, const std::string& text);
+// Nothing happens when the key is absent.
+void unregisterInfo(const std::string& key);
+void unregisterThreadInfo(const std::string& name);
+// The slot under the key; a missing one is created empty with room for 255 characters.
+InfoSlot getInfoSlot(const std::string& key);
+InfoSlot getThreadInfoSlot(const std::string& name);
+// The calling thread's slot for "CurrentFunction".
+InfoSlot getCurrentFunctionSlot();
+// The slot's text; empty when the key is absent.
+std::string getInfo(const std::string& key);
+// A copy of the registry; read the texts from it without holding any lock.
+InfoMap collectInfo();
+// "<key>: <text>" and a line end for every entry.
+void writeInfo(std::ostream& stream);
+
+// Sets a slot for the lifetime of the object and gives it its previous text back
+// afterwards, so nested scopes restore each other.
+class ScopedInfo
+{
+public:
+    ScopedInfo(InfoSlot slot, const std::string& text);
+    ~ScopedInfo();
+    ScopedInfo(const ScopedInfo&) = delete;
+    ScopedInfo& operator=(const ScopedInfo&) = delete;
+
+private:
+    InfoSlot slot;
+    std::string previous;
+};
+
+// The graphics call in progress: a pointer to the caller's constant text (not
+// copied); null clears it. Set and cleared by one thread, read by crash handling.
+void setDebugInfo(const char* text);
+// A copy of the text; empty when none is set.
+std::string getDebugInfo();
 
 } // namespace ut::dbgi

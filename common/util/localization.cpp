@@ -2,6 +2,7 @@
 
 #include "common/data/datastream.h"
 #include "common/util/strings.h"
+#include "common/util/timedlockguard.h"
 
 #include <cstring>
 #include <mutex>
@@ -12,7 +13,8 @@ namespace
 {
 
 // The translation state. Without a language catalogue it holds the default
-// plural rule and the cache of texts stripped of their comments.
+// plural rule and the cache of texts stripped of their comments. Readers share
+// the mutex; writers take it whole through the timed guard.
 struct LocalizationState
 {
     std::shared_mutex localizationMutex;
@@ -114,7 +116,7 @@ std::string translate(const std::string& text)
 
     std::string messageId = removeComments(text);
 
-    std::unique_lock lock(s.localizationMutex);
+    UT_TIMED_LOCK(lock, s.localizationMutex);
     // Without a catalogue the message id is the translation.
     s.translationCache[text] = messageId;
     return messageId;

@@ -1,6 +1,7 @@
 #include "common/util/log.h"
 
 #include "common/util/logfile.h"
+#include "common/util/strings.h"
 
 #include <boost/filesystem/path.hpp>
 
@@ -33,16 +34,6 @@ namespace
 const std::array<const char*, 15> traceNames = {"network", "scripting", "threading", "io",   "database",
                                                  "input",   "error",     "warning",   "exception", "user",
                                                  "game",    "system",    "debug",     "sound", "gl"};
-
-// Stands in for the string utilities' trim until they are available here.
-std::string trimmed(const std::string& text)
-{
-    const char* blanks = " \t\n\v\f\r";
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
 
 // Each thread writes through stream objects of its own, so no two threads share
 // a stream's formatting flags or state; the buffers behind them are shared.
@@ -163,7 +154,7 @@ std::string Log::traceTypeName(TraceType type)
 
 TraceType Log::traceTypeFromName(const std::string& name)
 {
-    const std::string wanted = trimmed(name);
+    const std::string wanted = ut::trim(name);
     for (size_t i = 0; i < traceNames.size(); ++i)
     {
         if (wanted == traceNames[i])

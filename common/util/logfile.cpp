@@ -1,10 +1,9 @@
 #include "common/util/logfile.h"
 
 #include "common/util/timedlockguard.h"
+#include "common/util/timer.h"
 
-#include <boost/filesystem/path.hpp>
-
-#include <ctime>
+#include <cstring>
 #include <ostream>
 
 namespace ut::detail
@@ -12,19 +11,6 @@ namespace ut::detail
 
 namespace
 {
-
-// Local date and time as "2024-01-31 18-05-09"; replaced by the clock texts'
-// current-time stamp once they are available here.
-std::string currentTimeStamp()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[64];
-    std::snprintf(text, sizeof text, "%i-%02i-%02i %02i-%02i-%02i", local.tm_year + 1900, local.tm_mon + 1,
-                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-    return text;
-}
 
 // Reports about the log's own locks must stay out of the log file.
 template <class Mutex>
@@ -144,18 +130,45 @@ TimeStampAdder::TimeStampAdder(std::streambuf* target) : target(target)
 {
 }
 
+bool TimeStampAdder::stampIfLineStart(bool lineEnds)
+{
+    if (!atLineStart.exchange(lineEnds))
+        return true;
+    const std::string stamp = Timer::getCurrentTimeString() + "| ";
+    return target->sputn(stamp.data(), static_cast<std::streamsize>(stamp.size())) ==
+           static_cast<std::streamsize>(stamp.size());
+}
+
+std::streamsize TimeStampAdder::xsputn(const char* text, std::streamsize length)
+{
+    std::streamsize done = 0;
+    while (done < length)
+    {
+        const char* lineEnd = static_cast<const char*>(std::memchr(text + done, '\n', length - done));
+        const std::streamsize run = (lineEnd ? lineEnd - text : length) - done;
+        if (run > 0)
+        {
+            if (!stampIfLineStart(false) || target->sputn(text + done, run) != run)
+                return done;
+            done += run;
+        }
+        if (lineEnd)
+        {
+            if (traits_type::eq_int_type(overflow('\n'), traits_type::eof()))
+                return done;
+            ++done;
+        }
+    }
+    return done;
+}
+
 TimeStampAdder::int_type TimeStampAdder::overflow(int_type character)
 {
     if (traits_type::eq_int_type(character, traits_type::eof()))
         return target->pubsync() == 0 ? 0 : traits_type::eof();
     const char c = traits_type::to_char_type(character);
-    if (atLineStart.exchange(c == '\n'))
-    {
-        const std::string stamp = currentTimeStamp() + "| ";
-        if (target->sputn(stamp.data(), static_cast<std::streamsize>(stamp.size())) !=
-            static_cast<std::streamsize>(stamp.size()))
-            return traits_type::eof();
-    }
+    if (!stampIfLineStart(c == '\n'))
+        return traits_type::eof();
     if (c == '\n')
         target->pubsync();
     if (traits_type::eq_int_type(target->sputc(c), traits_type::eof()))

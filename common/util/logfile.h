@@ -58,9 +58,13 @@ public:
 
 protected:
     int_type overflow(int_type character) override;
+    // Passes each run of text within a line on in one piece.
+    std::streamsize xsputn(const char* text, std::streamsize length) override;
     int sync() override;
 
 private:
+    bool stampIfLineStart(bool lineEnds);
+
     std::streambuf* target;
     std::atomic<bool> atLineStart{true};
 };

@@ -1,6 +1,8 @@
 #include "common/util/process.h"
 
+#include "common/util/log.h"
 #include "common/util/thread.h"
+#include "common/util/timedlockguard.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -13,7 +15,6 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <iostream>
 #include <poll.h>
 #include <spawn.h>
 #include <sstream>
@@ -28,21 +29,6 @@ namespace ut
 
 namespace
 {
-
-void logInfo(const std::string& line)
-{
-    std::cout << line << std::endl;
-}
-
-void logError(const std::string& line)
-{
-    std::cerr << line << std::endl;
-}
-
-void traceSystem(const std::string& line)
-{
-    static_cast<void>(line);
-}
 
 // The path in double quotes, '"' and '&' escaped with '&'.
 std::string quoted(const boost::filesystem::path& path)
@@ -69,7 +55,9 @@ void closeDescriptor(int& descriptor)
 
 } // namespace
 
-Process::Process(bool killOnDestruction) : killOnDestruction(killOnDestruction) {}
+Process::Process(bool killOnDestruction) : killOnDestruction(killOnDestruction)
+{
+}
 
 Process::~Process()
 {
@@ -95,17 +83,19 @@ Process::~Process()
             const pid_t child = pid;
             try
             {
-                Thread reaper("Process Reaper", [child] {
-                    int childStatus = 0;
-                    while (::waitpid(child, &childStatus, 0) < 0 && errno == EINTR)
-                    {
-                    }
-                });
+                Thread reaper("Process Reaper",
+                              [child]
+                              {
+                                  int childStatus = 0;
+                                  while (::waitpid(child, &childStatus, 0) < 0 && errno == EINTR)
+                                  {
+                                  }
+                              });
                 reaper.detach();
             }
             catch (const std::exception& e)
             {
-                logError(std::string("Unable to watch process: ") + e.what());
+                ut::err << std::string("Unable to watch process: ") + e.what() << std::endl;
             }
         }
     }
@@ -151,9 +141,11 @@ int Process::start(const std::string& program, const std::vector<std::string>& a
     fullPath = boost::filesystem::absolute(fullPath);
 
     const std::string line = commandLine(fullPath, arguments);
-    traceSystem("starting process " + quoted(fullPath) + " with args '" + line + "'");
-    auto fail = [&](const std::string& reason) {
-        logInfo("error creating process " + quoted(fullPath) + " args: '" + line + "': " + reason);
+    Log::instance().trace(TraceType::system)
+        << "starting process " << fullPath << " with args '" << line << "'" << std::endl;
+    auto fail = [&](const std::string& reason)
+    {
+        ut::out << "error creating process " + quoted(fullPath) + " args: '" + line + "': " + reason << std::endl;
         return 1;
     };
     if (pid > 0)
@@ -164,7 +156,7 @@ int Process::start(const std::string& program, const std::vector<std::string>& a
     if (usePipes && (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0))
     {
         const int error = errno;
-        logError("Unable to create pipe.");
+        ut::err << "Unable to create pipe." << std::endl;
         for (int& descriptor : input)
             closeDescriptor(descriptor);
         return fail(errorText(error));
@@ -220,13 +212,13 @@ int Process::start(const std::string& program, const std::vector<std::string>& a
     outputRead = output[0];
     pidDescriptor = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
     if (pidDescriptor < 0)
-        logInfo("Unable to watch process " + std::to_string(child) + ": " + errorText(errno));
+        ut::out << "Unable to watch process " + std::to_string(child) + ": " + errorText(errno) << std::endl;
     return 0;
 }
 
 Process::ChildState Process::state(bool reportFailure)
 {
-    std::lock_guard<std::mutex> lock(statusMutex);
+    UT_TIMED_LOCK(guard, statusMutex);
     if (reaped)
         return ChildState::Ended;
     if (pid <= 0)
@@ -245,7 +237,7 @@ Process::ChildState Process::state(bool reportFailure)
         return ChildState::Ended;
     }
     if (reportFailure)
-        logInfo(errorText(errno));
+        ut::out << errorText(errno) << std::endl;
     return ChildState::Unknown;
 }
 
@@ -258,7 +250,7 @@ int Process::exitCode()
 {
     if (state(true) != ChildState::Ended)
         return -1;
-    std::lock_guard<std::mutex> lock(statusMutex);
+    UT_TIMED_LOCK(guard, statusMutex);
     if (WIFEXITED(status))
         return WEXITSTATUS(status);
     const int signal = WTERMSIG(status);
@@ -303,12 +295,12 @@ bool Process::waitFor(double seconds)
 
 bool Process::sendSignal(int signal)
 {
-    std::lock_guard<std::mutex> lock(statusMutex);
+    UT_TIMED_LOCK(guard, statusMutex);
     // A reaped child's id may already belong to another process.
     if (pid <= 0 || reaped)
         return false;
-    const long result = pidDescriptor >= 0 ? ::syscall(SYS_pidfd_send_signal, pidDescriptor, signal, nullptr, 0)
-                                           : ::kill(pid, signal);
+    const long result =
+        pidDescriptor >= 0 ? ::syscall(SYS_pidfd_send_signal, pidDescriptor, signal, nullptr, 0) : ::kill(pid, signal);
     if (result != 0)
         return false;
     sentSignals |= signal == SIGTERM ? sentTerm : sentKill;

@@ -1,5 +1,8 @@
 #include "common/util/ratecounter.h"
 
+#include "common/util/debuginfo.h"
+#include "common/util/log.h"
+#include "common/util/timedlockguard.h"
 #include "common/util/timer.h"
 
 #include <algorithm>
@@ -102,22 +105,28 @@ PerformanceCounter::~PerformanceCounter()
 
 bool PerformanceCounters::add(const std::string& name, PerformanceCounter* counter)
 {
-    auto& r = registry();
-    std::lock_guard lock(r.mutex);
-    return r.counters.emplace(name, counter).second;
+    bool added;
+    {
+        auto& r = registry();
+        UT_TIMED_LOCK(lock, r.mutex);
+        added = r.counters.emplace(name, counter).second;
+    }
+    if (!added)
+        ut::err << "Warning: registering performance counter '" + name + "' failed, counter name already exists.\n";
+    return added;
 }
 
 PerformanceCounter* PerformanceCounters::get(const std::string& name)
 {
     auto& r = registry();
-    std::lock_guard lock(r.mutex);
+    UT_TIMED_LOCK(lock, r.mutex);
     return r.counters.at(name);
 }
 
 void PerformanceCounters::remove(const std::string& name, const PerformanceCounter* counter)
 {
     auto& r = registry();
-    std::lock_guard lock(r.mutex);
+    UT_TIMED_LOCK(lock, r.mutex);
     auto found = r.counters.find(name);
     if (found != r.counters.end() && found->second == counter)
         r.counters.erase(found);
@@ -150,7 +159,7 @@ void RateCounter::add(uint64_t amount, uint64_t now)
     uint64_t slot = (now + slotLength * capacity) / slotLength;
     if (lastSlot.load(std::memory_order_relaxed) < slot)
     {
-        std::lock_guard lock(mutex);
+        UT_TIMED_LOCK(lock, mutex);
         advance(slot);
     }
     runningTotal.fetch_add(amount);
@@ -164,14 +173,14 @@ double RateCounter::rate(uint64_t window)
 double RateCounter::rate(uint64_t window, uint64_t now)
 {
     uint64_t shifted = now + slotLength * capacity;
-    std::lock_guard lock(mutex);
+    UT_TIMED_LOCK(lock, mutex);
     advance(shifted / slotLength);
     return rateOf(history, runningTotal.load(), shifted, window, slotLength);
 }
 
 void RateCounter::reset()
 {
-    std::lock_guard lock(mutex);
+    UT_TIMED_LOCK(lock, mutex);
     runningTotal.store(0);
     lastSlot.store(0, std::memory_order_relaxed);
     history.clear();
@@ -209,7 +218,7 @@ void MultiRateCounter::add(uint64_t index, uint64_t amount, uint64_t now)
     uint64_t slot = (now + slotLength * capacity) / slotLength;
     if (lastSlot.load(std::memory_order_relaxed) < slot)
     {
-        std::lock_guard lock(mutex);
+        UT_TIMED_LOCK(lock, mutex);
         advance(slot);
     }
     runningTotals[std::min(index, indexCount - 1)].fetch_add(amount);
@@ -224,7 +233,7 @@ std::vector<std::pair<uint64_t, double>> MultiRateCounter::rates(uint64_t window
 {
     uint64_t shifted = now + slotLength * capacity;
     std::vector<std::pair<uint64_t, double>> result;
-    std::lock_guard lock(mutex);
+    UT_TIMED_LOCK(lock, mutex);
     advance(shifted / slotLength);
     for (uint64_t i = 0; i < indexCount; ++i)
     {
@@ -248,5 +257,20 @@ std::vector<std::pair<uint64_t, uint64_t>> MultiRateCounter::totals() const
     }
     return result;
 }
+
+namespace dbgi
+{
+
+TraceScope::TraceScope(const std::string& name) : name(name)
+{
+    ringStream << name << '\n';
+}
+
+TraceScope::~TraceScope()
+{
+    ringStream << '~' << name << '\n' << std::flush;
+}
+
+} // namespace dbgi
 
 } // namespace ut

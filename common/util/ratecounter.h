@@ -107,4 +107,23 @@ private:
     const uint64_t capacity;
 };
 
+namespace dbgi
+{
+
+// Marks a stretch of code in the crash-report ring stream: its name on entry,
+// "~" and its name on exit.
+class TraceScope
+{
+public:
+    explicit TraceScope(const std::string& name);
+    ~TraceScope();
+    TraceScope(const TraceScope&) = delete;
+    TraceScope& operator=(const TraceScope&) = delete;
+
+private:
+    std::string name;
+};
+
+} // namespace dbgi
+
 } // namespace ut

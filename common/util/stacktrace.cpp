@@ -1,10 +1,16 @@
 #include "common/util/stacktrace.h"
 
+#include "common/util/json.h"
 #include "common/util/log.h"
+#include "common/util/split.h"
+#include "common/util/strings.h"
+
+#include <boost/regex.hpp>
 
 #include <atomic>
 #include <cstdlib>
 #include <cxxabi.h>
+#include <iostream>
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <link.h>
@@ -116,6 +122,78 @@ StackTrace::StackTrace()
 {
 }
 
+namespace
+{
+// Whole-text match, '.' matching line ends too; a regex failure counts as no match.
+bool matchWhole(const std::string& text, const char* pattern, boost::smatch& groups)
+{
+    try
+    {
+        const boost::regex expression(pattern, boost::regex::perl | boost::regex::mod_s);
+        return boost::regex_match(text, groups, expression);
+    }
+    catch (const std::runtime_error&)
+    {
+        return false;
+    }
+}
+} // namespace
+
+StackTrace StackTrace::fromScriptError(const std::string& text)
+{
+    StackTrace trace{NoCapture{}};
+    trace.kind = 1;
+    boost::smatch groups;
+    if (!matchWhole(text, "\\s*(.*?)stack traceback:(.*?)", groups))
+    {
+        trace.message = text;
+        return trace;
+    }
+    trace.message = ut::trim(groups[1].str());
+    for (const std::string& piece : ut::split(ut::trim(groups[2].str()), "\n"))
+    {
+        const std::string line = ut::trim(piece);
+        if (line.empty())
+            continue;
+        Frame frame;
+        boost::smatch parts;
+        if (matchWhole(line, "\\s*(.*?): in function (.*?)", parts))
+        {
+            frame.file = ut::trim(parts[1].str());
+            frame.function = ut::trim(parts[2].str());
+        }
+        else
+        {
+            frame.file = line;
+        }
+        trace.frames.push_back(std::move(frame));
+    }
+    return trace;
+}
+
+Json StackTrace::toJson() const
+{
+    Json::Array list;
+    for (const Frame& frame : frames)
+    {
+        if (list.size() == 30)
+            break;
+        Json::Object entry;
+        if (frame.address != 0)
+            entry["address"] = Json(frame.address);
+        if (!frame.function.empty())
+            entry["function"] = Json(frame.function);
+        if (!frame.file.empty())
+            entry["file"] = Json(frame.file);
+        entry["ext"] = Json(frame.ext);
+        list.push_back(Json(entry));
+    }
+    Json::Object result;
+    result["stacktrace"] = Json(list);
+    result["referenceAddress"] = Json(referenceAddress);
+    return Json(result);
+}
+
 std::string StackTrace::toString() const
 {
     std::ostringstream text;
@@ -193,6 +271,16 @@ std::ostream& operator<<(std::ostream& stream, const StackTrace& trace)
 std::string toString(const StackTrace& trace)
 {
     return trace.toString();
+}
+
+void printStackTrace()
+{
+    const std::string text = "\n" + StackTrace().toString() + "\n\n";
+    std::cout << text;
+    std::ostream& file = Log::instance().fileStream();
+    file << text;
+    std::cout.flush();
+    file.flush();
 }
 
 } // namespace ut

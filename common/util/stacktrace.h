@@ -11,6 +11,8 @@
 namespace ut
 {
 
+class Json;
+
 // The record of an error report: where it happened (the frames of a native or a
 // script call stack), what went wrong and what kind of report it is. A plain value.
 class StackTrace
@@ -32,9 +34,15 @@ public:
 
     // Captures the calling thread's stack; the innermost frame lies in the capture itself.
     StackTrace();
+    // A script trace from a script error text: the message before "stack
+    // traceback:" and one frame per traceback line. A text without traceback
+    // becomes the message, untouched.
+    static StackTrace fromScriptError(const std::string& text);
 
     std::string toString() const;
     bool empty() const;
+    // The form sent in crash reports: the first 30 frames and the reference address.
+    Json toJson() const;
 
     // Sends the trace as a crash report. Without a report destination it writes
     // "Crash report sending is disabled." to the information channel.
@@ -48,9 +56,19 @@ public:
     int kind = 0;
     std::string message;
     std::string subtype;
+
+private:
+    struct NoCapture
+    {
+    };
+    explicit StackTrace(NoCapture) {}
 };
 
 std::ostream& operator<<(std::ostream& stream, const StackTrace& trace);
 std::string toString(const StackTrace& trace);
+
+// Captures the calling thread and writes the trace to standard output and the
+// log file stream, whatever the log's file-copy switches say.
+void printStackTrace();
 
 } // namespace ut

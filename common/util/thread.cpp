@@ -1,5 +1,8 @@
 #include "common/util/thread.h"
 
+#include "common/util/debuginfo.h"
+#include "common/util/log.h"
+
 #include <sstream>
 #include <vector>
 
@@ -27,10 +30,12 @@ std::string idText(const std::thread::id& id)
     return text.str();
 }
 
-// Thread start and end lines; they go to the log file only.
+// Thread start and end lines go to the log file and the ring stream, never
+// to the console channels.
 void writeThreadLine(const std::string& line)
 {
-    static_cast<void>(line);
+    Log::instance().fileStream() << line << std::endl;
+    dbgi::ringStream << line << '\n' << std::flush;
 }
 
 } // namespace
@@ -64,8 +69,7 @@ Thread::Thread(const std::string& name, std::thread&& running) : name(name)
 {
     thread = std::make_unique<std::thread>(std::move(running));
     id = thread->get_id();
-    writeThreadLine("Starting thread wrapper from system thread [" + name + "] with id " + idText(id) +
-                    "...");
+    writeThreadLine("Starting thread wrapper from system thread [" + name + "] with id " + idText(id) + "...");
     onStarted();
 }
 
@@ -96,7 +100,10 @@ Thread::~Thread()
         writeThreadLine(text + " exiting...");
     thread.reset();
     if (!detached)
+    {
         writeThreadLine(text + " exited");
+        dbgi::unregisterInfo(dbgi::threadKey("Thread Name", id));
+    }
 }
 
 void Thread::join()
@@ -131,6 +138,8 @@ void Thread::onStarted()
 {
     started = true;
     writeThreadLine("Started thread [" + name + "] with id " + idText(id));
+    // An empty name removes the key instead of storing it.
+    dbgi::registerInfo(dbgi::threadKey("Thread Name", id), name);
 }
 
 void Thread::threadMain(std::string name, std::function<void()> function)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/util/thread.h"
+#include "common/util/timedlockguard.h"
 
 #include <functional>
 #include <map>
@@ -64,7 +65,8 @@ public:
     // Drops the instance of the thread id, if any.
     void erase(const std::thread::id& id) override;
 
-    // Guards instances; owners lock it to walk every thread's instance.
+    // Guards instances; owners lock it (through the timed lock guard) to walk
+    // every thread's instance.
     std::mutex mutex;
     Factory factory;
     std::map<std::thread::id, std::shared_ptr<T>> instances;
@@ -76,7 +78,7 @@ ThreadLocalResult<T> ThreadLocalInitializer<T>::getOrInitialize(T*& cached)
     if (cached)
         return ThreadLocalResult<T>(*this, cached);
     add(this);
-    std::lock_guard<std::mutex> lock(mutex);
+    UT_TIMED_LOCK(guard, mutex);
     std::shared_ptr<T>& instance = instances[std::this_thread::get_id()];
     if (!instance)
         instance = factory ? factory() : std::make_shared<T>();
@@ -89,7 +91,7 @@ void ThreadLocalInitializer<T>::erase(const std::thread::id& id)
 {
     std::shared_ptr<T> dropped;
     {
-        std::lock_guard<std::mutex> lock(mutex);
+        UT_TIMED_LOCK(guard, mutex);
         auto found = instances.find(id);
         if (found == instances.end())
             return;

@@ -3,8 +3,8 @@
 #include "common/util/debuginfo.h"
 #include "common/util/log.h"
 #include "common/util/stacktrace.h"
+#include "common/util/timer.h"
 
-#include <chrono>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -16,11 +16,11 @@ namespace ut::detail
 namespace
 {
 
-// Seconds on a monotonic clock: a wall-clock step during a wait must not look
-// like a deadlock. Replaced by the program clock's precise time once available.
+// The precise clock is monotonic: a wall-clock step during a wait must not look
+// like a deadlock.
 double waitClock()
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return ut::preciseTime();
 }
 
 std::string secondsText(double seconds)
@@ -33,7 +33,7 @@ std::string secondsText(double seconds)
 
 } // namespace
 
-std::string locationText(const LockSite& site, const std::string& name)
+std::string locationText(const LockSite& site, const char* name)
 {
     std::string text = site.function;
     text += ": ";

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/util/fixedstring.h"
+
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -40,6 +42,24 @@ struct LockSite
 // call site and the expression's source text as the lock's location.
 #define UT_TIMED_LOCK(guardName, mutexExpr) ::ut::TimedLockGuard guardName((mutexExpr), UT_LOCK_SITE, #mutexExpr)
 
+// A mutex (std::mutex or std::recursive_mutex) that remembers where it was last
+// taken through a TimedLockGuard, so deadlock reports can name the holder. The
+// record is written only by the thread that has just taken the mutex and is kept
+// after release; waiting threads read it without a lock (a racing read can only
+// give a mixed or cut text). Neither copyable nor movable.
+template <class M>
+class TrackedMutex
+{
+public:
+    TrackedMutex() = default;
+    TrackedMutex(const TrackedMutex&) = delete;
+    TrackedMutex& operator=(const TrackedMutex&) = delete;
+
+    M mutex;
+    // Location of the latest acquisition: at most 255 characters.
+    FixedString holder;
+};
+
 namespace detail
 {
 // The waiting part of a guard that did not get its mutex on the first try.
@@ -62,21 +82,38 @@ private:
     double lastReport;
 };
 
-std::string locationText(const LockSite& site, const std::string& name);
+std::string locationText(const LockSite& site, const char* name);
 
 template <class M>
 M& rawMutex(M& mutex)
 {
     return mutex;
 }
+template <class L>
+inline constexpr bool isTracked = false;
 template <class M>
-void recordHolder(M&, const std::string&)
-{
-}
+inline constexpr bool isTracked<TrackedMutex<M>> = true;
+
 template <class M>
 std::string holderText(const M&)
 {
     return "<unknown>";
+}
+
+template <class M>
+M& rawMutex(TrackedMutex<M>& tracked)
+{
+    return tracked.mutex;
+}
+template <class M>
+void recordHolder(TrackedMutex<M>& tracked, const std::string& location)
+{
+    tracked.holder.set(location);
+}
+template <class M>
+std::string holderText(const TrackedMutex<M>& tracked)
+{
+    return tracked.holder.str();
 }
 } // namespace detail
 
@@ -97,9 +134,12 @@ public:
         lock();
     }
 
-    TimedLockGuard(L& lockable, const LockSite& site, const std::string& name, const LockTiming& timing = {},
+    // The location is composed only when it is needed (a tracked mutex's record,
+    // a report), so an uncontended bare mutex costs one try-lock. The name must
+    // outlive the guard (a string literal).
+    TimedLockGuard(L& lockable, const LockSite& site, const char* name, const LockTiming& timing = {},
                    LockReports reports = LockReports::everywhere)
-        : timing(timing), reports(reports), lockable(&lockable), location(detail::locationText(site, name))
+        : timing(timing), reports(reports), lockable(&lockable), site(site), name(name)
     {
         lock();
     }
@@ -131,16 +171,18 @@ public:
                     return acquired();
             }
             if (wait.reportDue())
-                wait.report(location, detail::holderText(*lockable));
+                wait.report(getLocation(), detail::holderText(*lockable));
         }
     }
 
-    const std::string& getLocation() const { return location; }
+    // The call site's where-text, ", " and the mutex's name.
+    std::string getLocation() const { return name ? detail::locationText(site, name) : location; }
 
 private:
     void acquired()
     {
-        detail::recordHolder(*lockable, location);
+        if constexpr (detail::isTracked<L>)
+            detail::recordHolder(*lockable, getLocation());
         locked = true;
     }
 
@@ -149,6 +191,8 @@ private:
     bool locked = false;
     L* lockable;
     std::string location;
+    LockSite site{};
+    const char* name = nullptr;
 };
 
 } // namespace ut

@@ -1,5 +1,6 @@
 #include "common/util/timer.h"
 
+#include "common/util/timedlockguard.h"
 #include "common/util/timestamp.h"
 
 #include <chrono>
@@ -272,7 +273,7 @@ void Timer::getCurrentTime(int& year, int& month, int& day, int& hour, int& minu
 {
     // The calendar conversion is the only work under the lock.
     static std::recursive_mutex m;
-    std::lock_guard<std::recursive_mutex> lock(m);
+    UT_TIMED_LOCK(lock, m);
 
     std::time_t now = std::time(nullptr);
     std::tm local{};

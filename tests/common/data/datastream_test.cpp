@@ -1,6 +1,7 @@
 #include "common/data/datastream.h"
 
 #include "common/util/math/matrix.h"
+#include "common/util/uuid.h"
 #include "tests/common/data/streambytes.h"
 
 #include <gtest/gtest.h>
@@ -99,9 +100,9 @@ TEST(DataStream, ReadsBackWhatWasWrittenInOrder)
     Pair pair;
     pair.a = 42;
     pair.b = "x";
-    stream << true << char(-3) << (unsigned short)65000 << -7 << 3000000000u << -9000000000LL << 2.5f
-           << -0.125 << std::string("hello") << glm::ivec3(1, -2, 3) << glm::vec2(0.5f, -1.5f)
-           << glm::dvec3(1e100, -2, 3) << glm::quat(0.5f, 1, 2, 3) << pair;
+    stream << true << char(-3) << (unsigned short)65000 << -7 << 3000000000u << -9000000000LL << 2.5f << -0.125
+           << std::string("hello") << glm::ivec3(1, -2, 3) << glm::vec2(0.5f, -1.5f) << glm::dvec3(1e100, -2, 3)
+           << glm::quat(0.5f, 1, 2, 3) << pair;
 
     bool b = false;
     char c = 0;
@@ -419,4 +420,26 @@ TEST(DataStream, ZeroQuaternionInStoredDataReadsAsNoRotation)
     Matrix m = rotate(1.0f, glm::vec3(1, 0, 0));
     stream >> m;
     expectNear(m, translate(glm::vec3(1, 2, 3)));
+}
+
+TEST(DataStream, ScramblingIsUndoneWithTheSameKeysInAnyOrder)
+{
+    const std::vector<ut::uuid> keys = {ut::uuid("00112233-4455-6677-8899-aabbccddeeff"),
+                                        ut::uuid("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0")};
+    Bytes original;
+    for (int i = 0; i < 35; ++i)
+        original.push_back(uint8_t(i * 11));
+    DataStream stream = streamOf(original);
+    stream.setReadPosition(20);
+    stream.scramble(keys);
+    Bytes scrambled = bytesOf(stream);
+    EXPECT_EQ(scrambled[0], uint8_t(original[0] ^ 0x00 ^ 0x0f));
+    EXPECT_EQ(scrambled[17], uint8_t(original[17] ^ 0x11 ^ 0x1e));
+    EXPECT_EQ(stream.getReadPosition(), 20);
+
+    DataStream unscrambled = stream;
+    unscrambled.unscramble(keys);
+    EXPECT_EQ(bytesOf(unscrambled), original);
+    stream.scramble({keys[1], keys[0]});
+    EXPECT_EQ(bytesOf(stream), original);
 }

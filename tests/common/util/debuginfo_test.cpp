@@ -101,3 +101,86 @@ TEST(ThreadKey, NameBlankAndThreadIdInBrackets)
     EXPECT_EQ(ut::dbgi::threadKey("X"), "X [" + id.str() + "]");
     EXPECT_EQ(ut::dbgi::threadKey("X", std::thread::id()), "X [thread::id of a non-executing thread]");
 }
+
+namespace
+{
+// Registry keys unique to this process, so parallel runs never meet.
+std::string uniqueKey(const std::string& name)
+{
+    return ut::dbgi::threadKey("test " + name);
+}
+} // namespace
+
+TEST(CrashInfoRegistry, EmptyTextRemovesTheKey)
+{
+    const std::string key = uniqueKey("removed");
+    ut::dbgi::registerInfo(key, "value");
+    EXPECT_EQ(ut::dbgi::getInfo(key), "value");
+    ut::dbgi::registerInfo(key, "");
+    EXPECT_EQ(ut::dbgi::getInfo(key), "");
+    EXPECT_EQ(ut::dbgi::collectInfo().count(key), 0u);
+    ut::dbgi::unregisterInfo(key); // absent: nothing happens
+}
+
+TEST(CrashInfoRegistry, RegisteredSlotHoldsExactlyItsText)
+{
+    const std::string key = uniqueKey("exact");
+    ut::dbgi::registerInfo(key, "abc");
+    auto slot = ut::dbgi::getInfoSlot(key);
+    slot->set("0123456789");
+    EXPECT_EQ(ut::dbgi::getInfo(key), "012");
+    // Replacing the entry leaves the old holder's slot alone.
+    ut::dbgi::registerInfo(key, "new");
+    slot->set("xyz");
+    EXPECT_EQ(ut::dbgi::getInfo(key), "new");
+    ut::dbgi::unregisterInfo(key);
+}
+
+TEST(CrashInfoRegistry, NewSlotIsEmptyAndHolds255Characters)
+{
+    const std::string key = uniqueKey("fresh");
+    auto slot = ut::dbgi::getInfoSlot(key);
+    EXPECT_EQ(ut::dbgi::getInfo(key), "");
+    EXPECT_EQ(ut::dbgi::getInfoSlot(key), slot);
+    slot->set(std::string(300, 'x'));
+    EXPECT_EQ(ut::dbgi::getInfo(key), std::string(255, 'x'));
+    ut::dbgi::unregisterInfo(key);
+}
+
+TEST(CrashInfoRegistry, ThreadEntriesUseTheThreadsKey)
+{
+    const std::string name = "test thread entry";
+    ut::dbgi::registerThreadInfo(name, "working");
+    EXPECT_EQ(ut::dbgi::getInfo(ut::dbgi::threadKey(name)), "working");
+    EXPECT_EQ(ut::dbgi::getThreadInfoSlot(name)->str(), "working");
+    std::ostringstream written;
+    ut::dbgi::writeInfo(written);
+    EXPECT_NE(written.str().find(ut::dbgi::threadKey(name) + ": working\n"), std::string::npos);
+    ut::dbgi::unregisterThreadInfo(name);
+    EXPECT_EQ(ut::dbgi::getInfo(ut::dbgi::threadKey(name)), "");
+}
+
+TEST(CrashInfoRegistry, NestedScopesRestoreEachOthersTexts)
+{
+    auto slot = ut::dbgi::getCurrentFunctionSlot();
+    slot->set("idle");
+    {
+        ut::dbgi::ScopedInfo outer(slot, "update");
+        {
+            ut::dbgi::ScopedInfo inner(slot, "callback");
+            EXPECT_EQ(ut::dbgi::getInfo(ut::dbgi::threadKey("CurrentFunction")), "callback");
+        }
+        EXPECT_EQ(slot->str(), "update");
+    }
+    EXPECT_EQ(slot->str(), "idle");
+    ut::dbgi::unregisterThreadInfo("CurrentFunction");
+}
+
+TEST(CrashInfoRegistry, DebugInfoNamesTheCallInProgress)
+{
+    EXPECT_EQ(ut::dbgi::getDebugInfo(), "");
+    ut::dbgi::setDebugInfo("glPolygonOffset(-1, -2)");
+    EXPECT_EQ(ut::dbgi::getDebugInfo(), "glPolygonOffset(-1, -2)");
+    ut::dbgi::setDebugInfo(nullptr);
+    EXPECT_EQ(ut::dbgi::getDebugInfo(), "");
+}

@@ -1,16 +1,20 @@
 #include "common/util/log.h"
 
+#include "common/util/timedlockguard.h"
 #include "tests/support/logcapture.h"
 #include "tests/support/tempfolder.h"
 
 #include <boost/filesystem/path.hpp>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <mutex>
 #include <regex>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 namespace
@@ -53,9 +57,10 @@ TEST(LogChannel, WritesEachValueToItsOwnChannelsSinks)
     test::LogCapture info(test::LogCapture::info);
     test::LogCapture error(test::LogCapture::error);
     ut::out << "count " << 5 << ' ' << 2.5 << std::endl;
-    ut::err << std::string("bad") << 7u << std::endl;
+    ut::err << std::string("bad") << 7u << ' ' << boost::filesystem::path("a\"b&c") << std::endl;
     EXPECT_EQ(info.text(), "count 5 2.5\n");
-    EXPECT_EQ(error.text(), "bad7\n");
+    // Paths appear quoted, with '&' before every quote and ampersand inside.
+    EXPECT_EQ(error.text(), "bad7 \"a&\"b&&c\"\n");
 }
 
 TEST(LogChannel, RemovedSinkReceivesNothingAndSinksAreKeptOnce)
@@ -277,4 +282,65 @@ TEST(LogFileDeathTest, UnopenableFileEndsTheProgramWithCodeOne)
     const std::string path = folder.file("missing/log.txt");
     EXPECT_EXIT(Log::instance().initialize(boost::filesystem::path(path)), testing::ExitedWithCode(1),
                 "Failed to init logging in file: \".*missing/log.txt\"");
+}
+
+TEST(LogFileDeathTest, ReportsAboutTheLogsOwnLocksStayOutOfTheFile)
+{
+    test::TempFolder folder;
+    const std::string path = folder.file("log.txt");
+    EXPECT_EXIT(
+        {
+            Log::instance().initialize(boost::filesystem::path(path));
+            std::mutex mutex;
+            std::lock_guard held(mutex);
+            try
+            {
+                ut::TimedLockGuard guard(mutex, std::string("inner"), std::string("fileMutex"),
+                                         ut::LockTiming{100, 0.01f, 0.02f}, ut::LockReports::consoleOnly);
+            }
+            catch (const std::runtime_error&)
+            {
+            }
+            ut::err << "afterwards" << std::endl;
+            Log::instance().finalize();
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "failed to acquire inner, fileMutex");
+    const std::string content = readAll(path);
+    EXPECT_EQ(content.find("failed to acquire"), std::string::npos) << content;
+    EXPECT_EQ(content.find("Crash report"), std::string::npos) << content;
+    EXPECT_NE(content.find("afterwards"), std::string::npos) << content;
+}
+
+TEST(LogChannel, ValuesOfConcurrentWritersArriveWhole)
+{
+    test::LogCapture info(test::LogCapture::info);
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t)
+    {
+        writers.emplace_back([t] {
+            for (int i = 0; i < 100; ++i)
+                ut::out << "<" + std::to_string(t) + ":" + std::to_string(i) + ">";
+        });
+    }
+    for (auto& writer : writers)
+        writer.join();
+    const std::string text = info.text();
+    EXPECT_EQ(text.size(), 4u * 10 * 5 + 4u * 90 * 6);
+    for (int t = 0; t < 4; ++t)
+        EXPECT_NE(text.find("<" + std::to_string(t) + ":99>"), std::string::npos);
+}
+
+TEST(LogFileDeathTest, ALineWrittenRightBeforeAKillIsInTheFile)
+{
+    test::TempFolder folder;
+    const std::string path = folder.file("log.txt");
+    EXPECT_EXIT(
+        {
+            Log::instance().initialize(boost::filesystem::path(path));
+            ut::out << "last words" << std::endl;
+            std::raise(SIGKILL);
+        },
+        testing::KilledBySignal(SIGKILL), "");
+    EXPECT_TRUE(std::regex_search(readAll(path), std::regex(std::string(stampPattern) + "last words$")));
 }

@@ -9,6 +9,8 @@
 #include <ostream>
 #include <regex>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -29,6 +31,17 @@ void writeLine(std::streambuf& buffer, const std::string& text)
     buffer.pubsync();
     buffer.sputc('\n');
 }
+
+// A log file opened in a fresh folder, with time stamps in front of it.
+struct StampedFile
+{
+    StampedFile() { EXPECT_TRUE(buffer.initialize(path)); }
+
+    test::TempFolder folder;
+    const std::string path = folder.file("log.txt");
+    ut::detail::MultiFileBuf buffer;
+    ut::detail::TimeStampAdder adder{&buffer};
+};
 
 const char* const stamp = "\\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d-\\d\\d\\| ";
 
@@ -135,16 +148,39 @@ TEST(TimeStampAdder, StampsEachLineOnceWhateverThePiecesAre)
 
 TEST(TimeStampAdder, ALineEndReachesTheFileWithTheNextLine)
 {
-    test::TempFolder folder;
-    const std::string path = folder.file("log.txt");
-    ut::detail::MultiFileBuf buffer;
-    ASSERT_TRUE(buffer.initialize(path));
-    ut::detail::TimeStampAdder adder(&buffer);
-    std::ostream stream(&adder);
+    StampedFile log;
+    std::ostream stream(&log.adder);
     stream << "one" << std::endl;
     stream << "two" << std::flush;
-    EXPECT_TRUE(std::regex_match(readAll(path), std::regex(std::string(stamp) + "one\n" + stamp + "two")));
+    EXPECT_TRUE(std::regex_match(readAll(log.path), std::regex(std::string(stamp) + "one\n" + stamp + "two")));
     stream << std::endl;
-    buffer.finalize();
-    EXPECT_EQ(readAll(path).back(), 'o');
+    log.buffer.finalize();
+    EXPECT_EQ(readAll(log.path).back(), 'o');
+}
+
+TEST(TimeStampAdder, ConcurrentWritersLoseNoTextAndStampEachLineOnce)
+{
+    StampedFile log;
+    constexpr int threads = 4;
+    constexpr int lines = 200;
+    std::vector<std::thread> writers;
+    for (int t = 0; t < threads; ++t)
+    {
+        writers.emplace_back([&log, t] {
+            std::ostream stream(&log.adder); // each thread its own stream object
+            for (int i = 0; i < lines; ++i)
+                stream << "<t" + std::to_string(t) + "-" + std::to_string(i) + ">\n" << std::flush;
+        });
+    }
+    for (auto& writer : writers)
+        writer.join();
+    log.buffer.finalize();
+    const std::string content = readAll(log.path);
+    int stamps = 0;
+    for (auto at = content.find("| "); at != std::string::npos; at = content.find("| ", at + 2))
+        ++stamps;
+    EXPECT_EQ(stamps, threads * lines);
+    for (int t = 0; t < threads; ++t)
+        for (int i = 0; i < lines; ++i)
+            ASSERT_NE(content.find("<t" + std::to_string(t) + "-" + std::to_string(i) + ">"), std::string::npos);
 }

@@ -1,6 +1,7 @@
 #include "common/util/process.h"
 
 #include "common/util/thread.h"
+#include "tests/support/logcapture.h"
 #include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -207,8 +208,11 @@ TEST(Process, ChildGetsOnlyTheStandardStreamsAndDefaultSignals)
 
 TEST(Process, FailedStartReportsOneAndLeavesNoChild)
 {
+    test::LogCapture info(test::LogCapture::info);
     ut::Process process(true);
     EXPECT_EQ(process.start("/nonexistent/program", {"a"}, true), 1);
+    EXPECT_EQ(info.text(), "error creating process \"/nonexistent/program\" args: '\"/nonexistent/program\" a ': "
+                           "No such file or directory\n");
     EXPECT_FALSE(process.isRunning());
     EXPECT_EQ(process.exitCode(), -1);
     EXPECT_FALSE(process.waitFor(0));
@@ -242,7 +246,7 @@ TEST(ProcessDeathTest, PipeThatCannotBeCreatedStartsNoChild)
             const bool noChild = ::waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD;
             std::_Exit(result == 1 && noChild && !process.isRunning() ? 0 : 1);
         },
-        testing::ExitedWithCode(0), "");
+        testing::ExitedWithCode(0), "Unable to create pipe\\.");
 }
 
 TEST(Process, WaitingOnTwoThreadsCollectsTheStatusOnce)

@@ -1,5 +1,8 @@
 #include "common/util/ratecounter.h"
 
+#include "common/util/debuginfo.h"
+#include "tests/support/logcapture.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -94,7 +97,10 @@ TEST(PerformanceCounters, FindsCountersByNameAndKeepsTheFirstOfADuplicate)
 {
     ut::RateCounter first("test.registry.dup", 250, 10);
     {
+        test::LogCapture errors(test::LogCapture::error);
         ut::RateCounter second("test.registry.dup", 250, 10);
+        EXPECT_EQ(errors.text(), "Warning: registering performance counter 'test.registry.dup' failed, counter name "
+                                 "already exists.\n");
         EXPECT_EQ(ut::PerformanceCounters::get("test.registry.dup"), &first);
         second.add(5, 0); // still works
         EXPECT_EQ(second.total(), 5u);
@@ -130,4 +136,15 @@ TEST(MultiRateCounter, KeepsATotalAndRatePerIndex)
     EXPECT_EQ(counter.rates(1000, 11000), (Rates{{0, 4000.0}, {2, 100.0}}));
     EXPECT_EQ(counter.rates(1000, 20000), Rates{});
     EXPECT_EQ(counter.rates(0, 11000), Rates{});
+}
+
+TEST(TraceScope, LeavesEntryAndExitLinesInTheRingStream)
+{
+    {
+        ut::dbgi::TraceScope scope("getSandBoxEntity");
+        std::string tail = ut::dbgi::ringTail();
+        EXPECT_EQ(tail.substr(tail.size() - 16), "getSandBoxEntity");
+    }
+    std::string tail = ut::dbgi::ringTail();
+    EXPECT_EQ(tail.substr(tail.size() - 34), "getSandBoxEntity\n~getSandBoxEntity");
 }

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
+#include <future>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -84,21 +84,25 @@ TEST(TimedLockGuard, WaitsThroughAReportUntilTheHolderReleases)
 {
     test::LogCapture error(test::LogCapture::error);
     SentReports sent;
-    std::mutex mutex;
-    mutex.lock();
+    ut::TrackedMutex<std::mutex> tracked;
+    std::promise<void> holding;
     std::thread holder([&] {
+        ut::TimedLockGuard guard(tracked, std::string("void hold()"), std::string("mutex"));
+        holding.set_value();
         // Release as soon as the waiting guard has reported once.
         while (error.text().find("failed to acquire") == std::string::npos)
             std::this_thread::yield();
-        mutex.unlock();
     });
+    holding.get_future().wait();
     {
-        ut::TimedLockGuard guard(mutex, std::string("void wait()"), std::string("mutex"),
+        ut::TimedLockGuard guard(tracked, std::string("void wait()"), std::string("mutex"),
                                  ut::LockTiming{100, 0.02f, 30.0f});
+        EXPECT_EQ(tracked.holder.str(), "void wait(), mutex");
     }
     holder.join();
     const std::string text = error.text();
-    EXPECT_GE(test::countOf(text, " failed to acquire void wait(), mutex [locked at <unknown>] after "), 1) << text;
+    EXPECT_GE(test::countOf(text, " failed to acquire void wait(), mutex [locked at void hold(), mutex] after "), 1)
+        << text;
     EXPECT_EQ(test::countOf(text, "Deadlock of at least"), 0);
     EXPECT_TRUE(SentReports::traces.empty());
 }
@@ -107,8 +111,9 @@ TEST(TimedLockGuard, GivesUpOnAMutexThatIsNeverReleased)
 {
     test::LogCapture error(test::LogCapture::error);
     SentReports sent;
-    std::mutex mutex;
-    std::lock_guard held(mutex); // the calling thread itself: a plain mutex cannot be taken again
+    ut::TrackedMutex<std::mutex> mutex;
+    // The calling thread itself holds it: a plain mutex cannot be taken again.
+    ut::TimedLockGuard held(mutex, std::string("void outer()"), std::string("mutex"));
     try
     {
         ut::TimedLockGuard guard(mutex, std::string("void stuck()"), std::string("mutex"), quick);
@@ -117,8 +122,10 @@ TEST(TimedLockGuard, GivesUpOnAMutexThatIsNeverReleased)
     catch (const std::runtime_error& e)
     {
         const std::string what = e.what();
-        EXPECT_EQ(what.rfind(threadIdText() + " failed to acquire void stuck(), mutex [locked at <unknown>] after ", 0),
-                  0u)
+        EXPECT_EQ(
+            what.rfind(threadIdText() + " failed to acquire void stuck(), mutex [locked at void outer(), mutex] after ",
+                       0),
+            0u)
             << what;
         EXPECT_NE(what.find("=== STACKTRACE"), std::string::npos) << "the report ends with the stack";
         EXPECT_NE(ut::dbgi::ringTail().find(what.substr(0, 60)), std::string::npos);
@@ -131,4 +138,57 @@ TEST(TimedLockGuard, GivesUpOnAMutexThatIsNeverReleased)
     EXPECT_EQ(SentReports::traces[0].subtype, "Deadlock");
     EXPECT_EQ(SentReports::traces[0].message, "Deadlock of at least 0 seconds detected!");
     EXPECT_FALSE(SentReports::traces[0].frames.empty());
+}
+
+TEST(TrackedMutex, KeepsTheLastHoldersLocationAfterRelease)
+{
+    ut::TrackedMutex<std::mutex> tracked;
+    EXPECT_EQ(tracked.holder.str(), "");
+    {
+        ut::TimedLockGuard guard(tracked, std::string("void first()"), std::string("mutex"));
+        EXPECT_FALSE(tracked.mutex.try_lock());
+    }
+    EXPECT_EQ(tracked.holder.str(), "void first(), mutex");
+    EXPECT_TRUE(tracked.mutex.try_lock());
+    tracked.mutex.unlock();
+
+    // An inner acquisition of a recursive mutex records its own location.
+    ut::TrackedMutex<std::recursive_mutex> recursive;
+    ut::TimedLockGuard outer(recursive, std::string("outer"), std::string("m"));
+    {
+        ut::TimedLockGuard inner(recursive, std::string("inner"), std::string("m"));
+    }
+    EXPECT_EQ(recursive.holder.str(), "inner, m");
+}
+
+TEST(TrackedMutex, ReportNamesTheHoldersLocationCutTo255Characters)
+{
+    test::LogCapture error(test::LogCapture::error);
+    SentReports sent;
+    ut::TrackedMutex<std::mutex> tracked;
+    const std::string longWhere(300, 'w');
+    ut::TimedLockGuard holder(tracked, longWhere, std::string("mutex"));
+    EXPECT_EQ(tracked.holder.str(), longWhere.substr(0, 255));
+    try
+    {
+        ut::TimedLockGuard waiter(tracked, std::string("void waiter()"), std::string("mutex"), quick);
+        ADD_FAILURE();
+    }
+    catch (const std::runtime_error& e)
+    {
+        EXPECT_NE(std::string(e.what()).find(" failed to acquire void waiter(), mutex [locked at " +
+                                             longWhere.substr(0, 255) + "] after "),
+                  std::string::npos);
+    }
+    EXPECT_EQ(tracked.holder.str(), longWhere.substr(0, 255)) << "a failed wait changes nothing";
+}
+
+TEST(TrackedMutex, MutexTakenWithoutAGuardShowsAnEmptyHolder)
+{
+    test::LogCapture error(test::LogCapture::error);
+    SentReports sent;
+    ut::TrackedMutex<std::mutex> tracked;
+    std::lock_guard direct(tracked.mutex);
+    EXPECT_THROW(ut::TimedLockGuard(tracked, std::string("w"), std::string("n"), quick), std::runtime_error);
+    EXPECT_NE(error.text().find(" failed to acquire w, n [locked at ] after "), std::string::npos);
 }

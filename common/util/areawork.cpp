@@ -1,0 +1,74 @@
+#include "common/util/areawork.h"
+
+#include <algorithm>
+
+namespace
+{
+
+constexpr int galaxyMin = -499;
+constexpr int galaxyMax = 500;
+// Colour::toByte(0.75f): the alpha of a corner towards passable space.
+constexpr uint8_t fadedAlpha = 191;
+
+glm::ivec2 clampToGalaxy(int x, int y)
+{
+    return {std::clamp(x, galaxyMin, galaxyMax), std::clamp(y, galaxyMin, galaxyMax)};
+}
+
+void searchAround(const glm::ivec2& centre, const PassableQuery& passable, RiftCells& cells)
+{
+    const int radius = riftSearchRadius;
+    const float maxSquared = float(radius * radius);
+    for (int cx = std::max(centre.x - radius, galaxyMin); cx <= std::min(centre.x + radius, galaxyMax); ++cx)
+    {
+        for (int cy = std::max(centre.y - radius, galaxyMin); cy <= std::min(centre.y + radius, galaxyMax); ++cy)
+        {
+            const glm::ivec2 cell(cx, cy);
+            if (cells.count(cell))
+                continue;
+            const float dx = float(cx - centre.x);
+            const float dy = float(cy - centre.y);
+            if (dx * dx + dy * dy > maxSquared)
+                continue;
+            if (passable(cell))
+                continue;
+            RiftCell& sides = cells[cell];
+            sides.north = passable(clampToGalaxy(cx, cy + 1));
+            sides.south = passable(clampToGalaxy(cx, cy - 1));
+            sides.west = passable(clampToGalaxy(cx - 1, cy));
+            sides.east = passable(clampToGalaxy(cx + 1, cy));
+        }
+    }
+}
+
+} // namespace
+
+RiftCells findRiftCells(const std::vector<glm::ivec2>& centres, const PassableQuery& passable)
+{
+    RiftCells cells;
+    for (const glm::ivec2& centre : centres)
+        searchAround(centre, passable, cells);
+    return cells;
+}
+
+RiftLayout layoutRiftCells(const RiftCells& cells)
+{
+    RiftLayout layout;
+    layout.points.reserve(cells.size());
+    layout.cornerAlphas.reserve(cells.size());
+    for (const auto& [cell, sides] : cells)
+    {
+        layout.points.emplace_back(float(cell.x) / 10.0f, float(cell.y) / 10.0f);
+        std::array<uint8_t, 4> alphas{255, 255, 255, 255};
+        auto fade = [&](bool side, int a, int b) {
+            if (side)
+                alphas[a] = alphas[b] = fadedAlpha;
+        };
+        fade(sides.south, 0, 1);
+        fade(sides.east, 1, 2);
+        fade(sides.north, 2, 3);
+        fade(sides.west, 0, 3);
+        layout.cornerAlphas.push_back(alphas);
+    }
+    return layout;
+}
