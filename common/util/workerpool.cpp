@@ -31,18 +31,6 @@ std::string className(const WorkPacket& work)
     return name;
 }
 
-// Stand-ins for the crash-information registry until it is available.
-std::shared_ptr<FixedString> workpacketSlot()
-{
-    return std::make_shared<FixedString>();
-}
-void writeCrashInfo(std::ostream&)
-{
-}
-void dropWorkpacketSlot()
-{
-}
-
 WorkEvent makeEvent(int32_t kind, const WorkPacket& work, int32_t workerIndex)
 {
     return WorkEvent{kind, work.nameHash, workerIndex, preciseTime(), work.name};
@@ -72,7 +60,7 @@ void reportWorkerException(const std::string& text)
 template <class Queue>
 void Worker<Queue>::run()
 {
-    currentWork = workpacketSlot();
+    currentWork = dbgi::getThreadInfoSlot("Workpacket");
     for (;;)
     {
         try
@@ -84,11 +72,11 @@ void Worker<Queue>::run()
         {
             ut::err << "Exception in " << poolName << " WorkPool worker thread " << index << ": " << e.what()
                     << std::endl;
-            writeCrashInfo(std::cerr);
-            writeCrashInfo(Log::instance().fileStream());
+            dbgi::writeInfo(std::cerr);
+            dbgi::writeInfo(Log::instance().fileStream());
         }
     }
-    dropWorkpacketSlot();
+    dbgi::unregisterThreadInfo("Workpacket");
 }
 
 template <class Queue>

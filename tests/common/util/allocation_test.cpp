@@ -1,7 +1,7 @@
 #include "common/util/allocation.h"
 
 #include "common/util/debuginfo.h"
-#include "tests/common/util/logcapture.h"
+#include "tests/support/logcapture.h"
 
 #include <gtest/gtest.h>
 

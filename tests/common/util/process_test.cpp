@@ -1,7 +1,7 @@
 #include "common/util/process.h"
 
 #include "common/util/thread.h"
-#include "tests/common/util/logcapture.h"
+#include "tests/support/logcapture.h"
 #include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
