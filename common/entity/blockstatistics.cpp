@@ -223,63 +223,44 @@ double BlockStatistics::computeMomentOfInertia(const std::vector<Entry>& blocks,
     return moment;
 }
 
-BlockStatistics& BlockStatistics::operator+=(const BlockStatistics& o)
+template <typename Operation>
+void BlockStatistics::combine(const BlockStatistics& o, Operation op)
 {
-    volume += o.volume;
-    mass += o.mass;
-    engineThrust += o.engineThrust;
-    durability += o.durability;
-    hyperspacePower += o.hyperspacePower;
-    shieldDurability += o.shieldDurability;
-    cargoHold += o.cargoHold;
-    gyroTorque += o.gyroTorque;
-    inertiaDampening += o.inertiaDampening;
-    thrusterThrust += o.thrusterThrust;
-    energyGeneration += o.energyGeneration;
-    energyStorage += o.energyStorage;
-    hangarSpace += o.hangarSpace;
-    processingPower += o.processingPower;
-    crewLoad += o.crewLoad;
-    productionCapacity += o.productionCapacity;
-    torpedoStorage += o.torpedoStorage;
-    academyCapacity += o.academyCapacity;
-    cloningCapacity += o.cloningCapacity;
-    money += o.money;
-    auto add = [](auto a, auto b) { return a + b; };
-    combineMaps(blockCounts, o.blockCounts, add);
-    combineMaps(blockVolumes, o.blockVolumes, add);
-    combineMaps(energyDrains, o.energyDrains, add);
-    combineResources(resources, o.resources, add);
+    volume = op(volume, o.volume);
+    mass = op(mass, o.mass);
+    engineThrust = op(engineThrust, o.engineThrust);
+    durability = op(durability, o.durability);
+    hyperspacePower = op(hyperspacePower, o.hyperspacePower);
+    shieldDurability = op(shieldDurability, o.shieldDurability);
+    cargoHold = op(cargoHold, o.cargoHold);
+    gyroTorque = op(gyroTorque, o.gyroTorque);
+    inertiaDampening = op(inertiaDampening, o.inertiaDampening);
+    thrusterThrust = op(thrusterThrust, o.thrusterThrust); // single precision
+    energyGeneration = op(energyGeneration, o.energyGeneration);
+    energyStorage = op(energyStorage, o.energyStorage);
+    hangarSpace = op(hangarSpace, o.hangarSpace);
+    processingPower = op(processingPower, o.processingPower);
+    crewLoad = op(crewLoad, o.crewLoad);
+    productionCapacity = op(productionCapacity, o.productionCapacity);
+    torpedoStorage = op(torpedoStorage, o.torpedoStorage);
+    academyCapacity = op(academyCapacity, o.academyCapacity);
+    cloningCapacity = op(cloningCapacity, o.cloningCapacity);
+    money = op(money, o.money);
+    combineMaps(blockCounts, o.blockCounts, op);
+    combineMaps(blockVolumes, o.blockVolumes, op);
+    combineMaps(energyDrains, o.energyDrains, op);
+    combineResources(resources, o.resources, op);
+}
+
+BlockStatistics& BlockStatistics::operator+=(const BlockStatistics& other)
+{
+    combine(other, [](const auto& a, const auto& b) { return a + b; });
     return *this;
 }
 
-BlockStatistics& BlockStatistics::operator-=(const BlockStatistics& o)
+BlockStatistics& BlockStatistics::operator-=(const BlockStatistics& other)
 {
-    volume -= o.volume;
-    mass -= o.mass;
-    engineThrust -= o.engineThrust;
-    durability -= o.durability;
-    hyperspacePower -= o.hyperspacePower;
-    shieldDurability -= o.shieldDurability;
-    cargoHold -= o.cargoHold;
-    gyroTorque -= o.gyroTorque;
-    inertiaDampening -= o.inertiaDampening;
-    thrusterThrust -= o.thrusterThrust;
-    energyGeneration -= o.energyGeneration;
-    energyStorage -= o.energyStorage;
-    hangarSpace -= o.hangarSpace;
-    processingPower -= o.processingPower;
-    crewLoad -= o.crewLoad;
-    productionCapacity -= o.productionCapacity;
-    torpedoStorage -= o.torpedoStorage;
-    academyCapacity -= o.academyCapacity;
-    cloningCapacity -= o.cloningCapacity;
-    money -= o.money;
-    auto subtract = [](auto a, auto b) { return a - b; };
-    combineMaps(blockCounts, o.blockCounts, subtract);
-    combineMaps(blockVolumes, o.blockVolumes, subtract);
-    combineMaps(energyDrains, o.energyDrains, subtract);
-    combineResources(resources, o.resources, subtract);
+    combine(other, [](const auto& a, const auto& b) { return a - b; });
     return *this;
 }
 

@@ -103,6 +103,9 @@ private:
     // Empties every field except the entries.
     void resetTotals();
     void compute();
+    // Applies op(mine, other's) to every summed field, map entry and resource.
+    template <typename Operation>
+    void combine(const BlockStatistics& other, Operation op);
 };
 
 struct BlockStatistics::Entry
