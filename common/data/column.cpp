@@ -22,12 +22,12 @@ namespace
 template <typename T>
 struct ColumnTraits;
 
-#define QUELSAR_COLUMN_TRAITS(Type, typeId, sortsByValue)                                     \
-    template <>                                                                               \
-    struct ColumnTraits<Type>                                                                 \
-    {                                                                                         \
-        static constexpr int id = typeId;                                                     \
-        static constexpr bool ordered = sortsByValue;                                         \
+#define QUELSAR_COLUMN_TRAITS(Type, typeId, sortsByValue)                                                              \
+    template <>                                                                                                        \
+    struct ColumnTraits<Type>                                                                                          \
+    {                                                                                                                  \
+        static constexpr int id = typeId;                                                                              \
+        static constexpr bool ordered = sortsByValue;                                                                  \
     };
 
 QUELSAR_COLUMN_TRAITS(bool, BaseColumn::Boolean, false)
@@ -59,10 +59,10 @@ QUELSAR_COLUMN_TRAITS(std::vector<unsigned char>, BaseColumn::Data, false)
 
 #undef QUELSAR_COLUMN_TRAITS
 
-const char* const typeNames[] = {"Boolean", "Int8",    "UInt8",   "Int16",      "UInt16",    "Int32", "UInt32",
-                                 "Int64",   "UInt64",  "Float",   "Double",     "String",    "Vec2",  "Vec3",
-                                 "Vec4",    "DVec2",   "DVec3",   "DVec4",      "Quaternion", "Matrix4x4",
-                                 "Color",   "IntVec2", "IntVec3", "IntVec4",    "UUID",      "Data"};
+const char* const typeNames[] = {"Boolean", "Int8",    "UInt8",   "Int16",  "UInt16",     "Int32",     "UInt32",
+                                 "Int64",   "UInt64",  "Float",   "Double", "String",     "Vec2",      "Vec3",
+                                 "Vec4",    "DVec2",   "DVec3",   "DVec4",  "Quaternion", "Matrix4x4", "Color",
+                                 "IntVec2", "IntVec3", "IntVec4", "UUID",   "Data"};
 constexpr unsigned typeCount = sizeof(typeNames) / sizeof(typeNames[0]);
 
 // Cell texts: integers in decimal (a char as a number), everything else as
@@ -72,14 +72,38 @@ std::string cellText(const T& value)
 {
     return ut::toString(value);
 }
-std::string cellText(char value) { return std::to_string(int(value)); }
-std::string cellText(unsigned char value) { return std::to_string(unsigned(value)); }
-std::string cellText(short value) { return std::to_string(int(value)); }
-std::string cellText(unsigned short value) { return std::to_string(unsigned(value)); }
-std::string cellText(int value) { return std::to_string(value); }
-std::string cellText(unsigned int value) { return std::to_string(value); }
-std::string cellText(long long value) { return std::to_string(value); }
-std::string cellText(unsigned long long value) { return std::to_string(value); }
+std::string cellText(char value)
+{
+    return std::to_string(int(value));
+}
+std::string cellText(unsigned char value)
+{
+    return std::to_string(unsigned(value));
+}
+std::string cellText(short value)
+{
+    return std::to_string(int(value));
+}
+std::string cellText(unsigned short value)
+{
+    return std::to_string(unsigned(value));
+}
+std::string cellText(int value)
+{
+    return std::to_string(value);
+}
+std::string cellText(unsigned int value)
+{
+    return std::to_string(value);
+}
+std::string cellText(long long value)
+{
+    return std::to_string(value);
+}
+std::string cellText(unsigned long long value)
+{
+    return std::to_string(value);
+}
 
 // A strict weak order also for NaN cells, which go last.
 template <typename T>
@@ -167,8 +191,8 @@ std::shared_ptr<BaseColumn> BaseColumn::FromType(int type)
 {
     switch (unsigned(type))
     {
-#define QUELSAR_MAKE_COLUMN(Type)                                                             \
-    case unsigned(ColumnTraits<Type>::id):                                                    \
+#define QUELSAR_MAKE_COLUMN(Type)                                                                                      \
+    case unsigned(ColumnTraits<Type>::id):                                                                             \
         return std::make_shared<Column<Type>>();
         QUELSAR_COLUMN_TYPES(QUELSAR_MAKE_COLUMN)
 #undef QUELSAR_MAKE_COLUMN

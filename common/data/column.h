@@ -111,32 +111,32 @@ public:
     std::vector<unsigned> getSortedIndices() const override;
 };
 
-#define QUELSAR_COLUMN_TYPES(X)                                                               \
-    X(bool)                                                                                   \
-    X(char)                                                                                   \
-    X(unsigned char)                                                                          \
-    X(short)                                                                                  \
-    X(unsigned short)                                                                         \
-    X(int)                                                                                    \
-    X(unsigned int)                                                                           \
-    X(long long)                                                                              \
-    X(unsigned long long)                                                                     \
-    X(float)                                                                                  \
-    X(double)                                                                                 \
-    X(std::string)                                                                            \
-    X(glm::vec2)                                                                              \
-    X(glm::vec3)                                                                              \
-    X(glm::vec4)                                                                              \
-    X(glm::dvec2)                                                                             \
-    X(glm::dvec3)                                                                             \
-    X(glm::dvec4)                                                                             \
-    X(glm::quat)                                                                              \
-    X(Matrix)                                                                                 \
-    X(Color)                                                                                  \
-    X(glm::ivec2)                                                                             \
-    X(glm::ivec3)                                                                             \
-    X(glm::ivec4)                                                                             \
-    X(ut::uuid)                                                                               \
+#define QUELSAR_COLUMN_TYPES(X)                                                                                        \
+    X(bool)                                                                                                            \
+    X(char)                                                                                                            \
+    X(unsigned char)                                                                                                   \
+    X(short)                                                                                                           \
+    X(unsigned short)                                                                                                  \
+    X(int)                                                                                                             \
+    X(unsigned int)                                                                                                    \
+    X(long long)                                                                                                       \
+    X(unsigned long long)                                                                                              \
+    X(float)                                                                                                           \
+    X(double)                                                                                                          \
+    X(std::string)                                                                                                     \
+    X(glm::vec2)                                                                                                       \
+    X(glm::vec3)                                                                                                       \
+    X(glm::vec4)                                                                                                       \
+    X(glm::dvec2)                                                                                                      \
+    X(glm::dvec3)                                                                                                      \
+    X(glm::dvec4)                                                                                                      \
+    X(glm::quat)                                                                                                       \
+    X(Matrix)                                                                                                          \
+    X(Color)                                                                                                           \
+    X(glm::ivec2)                                                                                                      \
+    X(glm::ivec3)                                                                                                      \
+    X(glm::ivec4)                                                                                                      \
+    X(ut::uuid)                                                                                                        \
     X(std::vector<unsigned char>)
 
 #define QUELSAR_DECLARE_COLUMN(Type) extern template class Column<Type>;
@@ -146,8 +146,8 @@ QUELSAR_COLUMN_TYPES(QUELSAR_DECLARE_COLUMN)
 // True for the value types that have a column type.
 template <typename T>
 inline constexpr bool isColumnType = false;
-#define QUELSAR_COLUMN_TYPE_FLAG(Type)                                                        \
-    template <>                                                                               \
+#define QUELSAR_COLUMN_TYPE_FLAG(Type)                                                                                 \
+    template <>                                                                                                        \
     inline constexpr bool isColumnType<Type> = true;
 QUELSAR_COLUMN_TYPES(QUELSAR_COLUMN_TYPE_FLAG)
 #undef QUELSAR_COLUMN_TYPE_FLAG

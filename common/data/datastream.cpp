@@ -17,9 +17,9 @@ namespace
 {
 
 // Marks compressed data; compared byte by byte, never interpreted.
-constexpr unsigned char compressionSignature[32] = {
-    0x31, 0x43, 0x34, 0x2E, 0x23, 0xB7, 0x40, 0x2D, 0x8A, 0x36, 0x32, 0x39, 0x56, 0xCB, 0x21, 0xBD,
-    0xBB, 0xD4, 0xC4, 0x9D, 0xBF, 0x50, 0x49, 0xDC, 0x8B, 0x54, 0x01, 0x0C, 0xEB, 0x40, 0xAD, 0x47};
+constexpr unsigned char compressionSignature[32] = {0x31, 0x43, 0x34, 0x2E, 0x23, 0xB7, 0x40, 0x2D, 0x8A, 0x36, 0x32,
+                                                    0x39, 0x56, 0xCB, 0x21, 0xBD, 0xBB, 0xD4, 0xC4, 0x9D, 0xBF, 0x50,
+                                                    0x49, 0xDC, 0x8B, 0x54, 0x01, 0x0C, 0xEB, 0x40, 0xAD, 0x47};
 
 // Input and output of zlib go in pieces of this many bytes.
 constexpr unsigned compressionPiece = 0x40000;
@@ -45,9 +45,8 @@ struct InflateEnd
 
 [[noreturn]] void throwAccessError(uint64_t size, int64_t offset, uint64_t length)
 {
-    throw std::out_of_range("DataStream access error: Accessed data exceeds buffer size: " +
-                            std::to_string(size) + ", offset: " + std::to_string(offset) +
-                            ", access size: " + std::to_string(length));
+    throw std::out_of_range("DataStream access error: Accessed data exceeds buffer size: " + std::to_string(size) +
+                            ", offset: " + std::to_string(offset) + ", access size: " + std::to_string(length));
 }
 
 } // namespace
@@ -69,9 +68,9 @@ void IOutDataStream::requireWritable(uint64_t length) const
 {
     uint64_t position = writePosition < 0 ? 0 : uint64_t(writePosition);
     if (length > DataStream::maxSize || position + length > DataStream::maxSize)
-        throw std::length_error("DataStream access error: writing " + std::to_string(length) +
-                                " bytes at offset " + std::to_string(position) +
-                                " exceeds the maximum buffer size of " + std::to_string(DataStream::maxSize));
+        throw std::length_error("DataStream access error: writing " + std::to_string(length) + " bytes at offset " +
+                                std::to_string(position) + " exceeds the maximum buffer size of " +
+                                std::to_string(DataStream::maxSize));
 }
 
 DataStream::DataStream(unsigned size)
@@ -372,7 +371,8 @@ int DataStream::decompress(DataStream& destination, uint64_t maxOutput) const
         return code;
     InflateEnd end{&zs};
 
-    auto fail = [&](int failure) {
+    auto fail = [&](int failure)
+    {
         destination = *this;
         return failure;
     };

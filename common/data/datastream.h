@@ -199,14 +199,14 @@ inline IInDataStream& operator>>(IInDataStream& in, bool& value)
 }
 
 // Fixed-width integers and floats: their little-endian bytes. long is 64 bits here.
-#define QUELSAR_RAW_STREAM_OPERATORS(Type)                                                    \
-    inline IOutDataStream& operator<<(IOutDataStream& out, Type value)                        \
-    {                                                                                         \
-        return detail::writeRaw(out, value);                                                  \
-    }                                                                                         \
-    inline IInDataStream& operator>>(IInDataStream& in, Type& value)                          \
-    {                                                                                         \
-        return detail::readRaw(in, value);                                                    \
+#define QUELSAR_RAW_STREAM_OPERATORS(Type)                                                                             \
+    inline IOutDataStream& operator<<(IOutDataStream& out, Type value)                                                 \
+    {                                                                                                                  \
+        return detail::writeRaw(out, value);                                                                           \
+    }                                                                                                                  \
+    inline IInDataStream& operator>>(IInDataStream& in, Type& value)                                                   \
+    {                                                                                                                  \
+        return detail::readRaw(in, value);                                                                             \
     }
 
 QUELSAR_RAW_STREAM_OPERATORS(char)
@@ -238,14 +238,14 @@ template <typename T>
 IOutDataStream& operator<<(IOutDataStream& out, const T* value) = delete;
 
 // glm vectors and the float quaternion: components in order x, y, z, w.
-#define QUELSAR_GLM_STREAM_OPERATORS(Type)                                                    \
-    inline IOutDataStream& operator<<(IOutDataStream& out, const Type& value)                 \
-    {                                                                                         \
-        return detail::writeComponents(out, value);                                           \
-    }                                                                                         \
-    inline IInDataStream& operator>>(IInDataStream& in, Type& value)                          \
-    {                                                                                         \
-        return detail::readComponents(in, value);                                             \
+#define QUELSAR_GLM_STREAM_OPERATORS(Type)                                                                             \
+    inline IOutDataStream& operator<<(IOutDataStream& out, const Type& value)                                          \
+    {                                                                                                                  \
+        return detail::writeComponents(out, value);                                                                    \
+    }                                                                                                                  \
+    inline IInDataStream& operator>>(IInDataStream& in, Type& value)                                                   \
+    {                                                                                                                  \
+        return detail::readComponents(in, value);                                                                      \
     }
 
 QUELSAR_GLM_STREAM_OPERATORS(glm::ivec2)

@@ -25,9 +25,13 @@ std::string cellText(const BaseColumn& column, unsigned row)
 
 } // namespace
 
-DataTable::DataTable(DataBase* database) : database(database) {}
+DataTable::DataTable(DataBase* database) : database(database)
+{
+}
 
-DataTable::DataTable(DataBase* database, int keyType) : database(database), keys(BaseColumn::FromType(keyType)) {}
+DataTable::DataTable(DataBase* database, int keyType) : database(database), keys(BaseColumn::FromType(keyType))
+{
+}
 
 DataRow DataTable::newRow()
 {
@@ -137,10 +141,10 @@ void DataTable::requireCurrentRow() const
 
 void DataTable::reportReadFailure(const std::string& name, const std::exception* failure)
 {
-    std::string line = failure ? "Warning: Exception while reading " + name + " from data column: " +
-                                     failure->what() + ", returning default"
-                               : "Warning: Unknown exception while reading " + name +
-                                     " from data column, returning default";
+    std::string line =
+        failure ? "Warning: Exception while reading " + name + " from data column: " + failure->what() +
+                      ", returning default"
+                : "Warning: Unknown exception while reading " + name + " from data column, returning default";
     ut::err << line << std::endl;
 }
 

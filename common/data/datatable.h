@@ -63,14 +63,48 @@ public:
         iterator(DataTable* table, uint64_t index) : table(table), index(index) {}
 
         DataRow operator*() const;
-        iterator& operator++() { ++index; return *this; }
-        iterator operator++(int) { iterator old = *this; ++index; return old; }
-        iterator& operator--() { --index; return *this; }
-        iterator operator--(int) { iterator old = *this; --index; return old; }
-        iterator& operator+=(int n) { index += uint64_t(int64_t(n)); return *this; }
-        iterator& operator-=(int n) { index -= uint64_t(int64_t(n)); return *this; }
-        iterator operator+(int n) const { iterator moved = *this; return moved += n; }
-        iterator operator-(int n) const { iterator moved = *this; return moved -= n; }
+        iterator& operator++()
+        {
+            ++index;
+            return *this;
+        }
+        iterator operator++(int)
+        {
+            iterator old = *this;
+            ++index;
+            return old;
+        }
+        iterator& operator--()
+        {
+            --index;
+            return *this;
+        }
+        iterator operator--(int)
+        {
+            iterator old = *this;
+            --index;
+            return old;
+        }
+        iterator& operator+=(int n)
+        {
+            index += uint64_t(int64_t(n));
+            return *this;
+        }
+        iterator& operator-=(int n)
+        {
+            index -= uint64_t(int64_t(n));
+            return *this;
+        }
+        iterator operator+(int n) const
+        {
+            iterator moved = *this;
+            return moved += n;
+        }
+        iterator operator-(int n) const
+        {
+            iterator moved = *this;
+            return moved -= n;
+        }
         bool operator==(const iterator& other) const { return index == other.index; }
         auto operator<=>(const iterator& other) const { return index <=> other.index; }
 

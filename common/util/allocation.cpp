@@ -4,10 +4,8 @@
 #include "common/util/log.h"
 #include "common/util/math/numbertext.h"
 #include "common/util/stacktrace.h"
+#include "platform/console/console.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -26,20 +24,6 @@ constexpr char failureText[] = "bad_alloc thrown for a size of ";
 // Set while this thread writes a failure report; an allocation that fails
 // meanwhile throws at once instead of reporting again.
 thread_local bool reportingFailure = false;
-
-void writeToStandardError(const char* text, std::size_t length)
-{
-    while (length > 0)
-    {
-        ssize_t written = ::write(STDERR_FILENO, text, length);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return;
-        text += written;
-        length -= std::size_t(written);
-    }
-}
 
 void* cAllocate(std::size_t size)
 {
@@ -70,7 +54,7 @@ void reportAllocationFailure(std::size_t size) noexcept
         char* end = line + sizeof(failureText) - 1;
         end = std::to_chars(end, line + sizeof(line) - 1, size).ptr;
         *end++ = '\n';
-        writeToStandardError(line, std::size_t(end - line));
+        platform::writeToStandardError(std::string_view(line, std::size_t(end - line)));
     }
 }
 

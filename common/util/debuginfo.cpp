@@ -1,6 +1,7 @@
 #include "common/util/debuginfo.h"
 
 #include "common/util/strings.h"
+#include "common/util/timer.h"
 
 #include <mutex>
 #include <new>
@@ -128,6 +129,8 @@ Registry& registry()
 
 std::atomic<const char*> debugInfo{nullptr};
 
+thread_local bool crashPath = false;
+
 } // namespace
 
 std::string threadKey(const std::string& name, std::thread::id id)
@@ -147,14 +150,11 @@ void registerInfo(const std::string& key, const std::string& text)
 {
     Registry& r = registry();
     if (text.empty())
-    {
-        std::lock_guard lock(r.mutex);
-        r.entries.erase(key);
-        return;
-    }
+        return unregisterInfo(key);
     auto slot = std::make_shared<FixedString>(text);
-    std::lock_guard lock(r.mutex);
-    r.entries[key] = std::move(slot);
+    const auto lock = lockOrSkip(r.mutex);
+    if (lock.owns_lock())
+        r.entries[key] = std::move(slot);
 }
 
 void registerThreadInfo(const std::string& name, const std::string& text)
@@ -165,8 +165,9 @@ void registerThreadInfo(const std::string& name, const std::string& text)
 void unregisterInfo(const std::string& key)
 {
     Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    r.entries.erase(key);
+    const auto lock = lockOrSkip(r.mutex);
+    if (lock.owns_lock())
+        r.entries.erase(key);
 }
 
 void unregisterThreadInfo(const std::string& name)
@@ -177,7 +178,9 @@ void unregisterThreadInfo(const std::string& name)
 InfoSlot getInfoSlot(const std::string& key)
 {
     Registry& r = registry();
-    std::lock_guard lock(r.mutex);
+    const auto lock = lockOrSkip(r.mutex);
+    if (!lock.owns_lock())
+        return std::make_shared<FixedString>();
     InfoSlot& slot = r.entries[key];
     if (!slot)
         slot = std::make_shared<FixedString>();
@@ -197,7 +200,9 @@ InfoSlot getCurrentFunctionSlot()
 std::string getInfo(const std::string& key)
 {
     Registry& r = registry();
-    std::lock_guard lock(r.mutex);
+    const auto lock = lockOrSkip(r.mutex);
+    if (!lock.owns_lock())
+        return {};
     const auto found = r.entries.find(key);
     return found == r.entries.end() ? std::string() : found->second->str();
 }
@@ -205,8 +210,8 @@ std::string getInfo(const std::string& key)
 InfoMap collectInfo()
 {
     Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    return r.entries;
+    const auto lock = lockOrSkip(r.mutex);
+    return lock.owns_lock() ? r.entries : InfoMap();
 }
 
 void writeInfo(std::ostream& stream)
@@ -223,6 +228,30 @@ ScopedInfo::ScopedInfo(InfoSlot slot, const std::string& text) : slot(std::move(
 ScopedInfo::~ScopedInfo()
 {
     slot->set(previous);
+}
+
+void enterCrashPath()
+{
+    crashPath = true;
+}
+
+bool onCrashPath()
+{
+    return crashPath;
+}
+
+std::unique_lock<std::mutex> lockOrSkip(std::mutex& mutex)
+{
+    if (!crashPath)
+        return std::unique_lock(mutex);
+    std::unique_lock lock(mutex, std::try_to_lock);
+    const double giveUp = ut::preciseTime() + 0.1;
+    while (!lock.owns_lock() && ut::preciseTime() < giveUp)
+    {
+        std::this_thread::yield();
+        lock.try_lock();
+    }
+    return lock;
 }
 
 void setDebugInfo(const char* text)

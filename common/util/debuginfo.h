@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -115,6 +116,15 @@ private:
     InfoSlot slot;
     std::string previous;
 };
+
+// Crash handling runs on the crashing thread, which may itself hold any lock of
+// the diagnostics. On that thread they only try their locks for a moment and
+// skip a step whose lock stays busy. Once entered, the thread stays on it.
+void enterCrashPath();
+bool onCrashPath();
+// Locks the mutex; on the crash path only tries for up to 100 ms, and the lock
+// then owns nothing when the mutex stayed busy.
+std::unique_lock<std::mutex> lockOrSkip(std::mutex& mutex);
 
 // The graphics call in progress: a pointer to the caller's constant text (not
 // copied); null clears it. Set and cleared by one thread, read by crash handling.

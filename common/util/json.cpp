@@ -201,8 +201,7 @@ Json convertObject(const rapidjson::Value& value, int depth)
 {
     Json::Object members;
     for (const auto& member : value.GetObject())
-        members[std::string(member.name.GetString(), member.name.GetStringLength())] =
-            convert(member.value, depth + 1);
+        members[std::string(member.name.GetString(), member.name.GetStringLength())] = convert(member.value, depth + 1);
     return Json(members);
 }
 
@@ -221,19 +220,33 @@ Json convert(const rapidjson::Value& value, int depth)
 
 } // namespace
 
-Json::Json(int value) : node(std::make_shared<InternalType_Value>(Scalar(value))) {}
+Json::Json(int value) : node(std::make_shared<InternalType_Value>(Scalar(value)))
+{
+}
 
-Json::Json(unsigned int value) : node(std::make_shared<InternalType_Value>(Scalar(value))) {}
+Json::Json(unsigned int value) : node(std::make_shared<InternalType_Value>(Scalar(value)))
+{
+}
 
-Json::Json(int64_t value) : node(std::make_shared<InternalType_Value>(Scalar(value))) {}
+Json::Json(int64_t value) : node(std::make_shared<InternalType_Value>(Scalar(value)))
+{
+}
 
-Json::Json(uint64_t value) : node(std::make_shared<InternalType_Value>(Scalar(value))) {}
+Json::Json(uint64_t value) : node(std::make_shared<InternalType_Value>(Scalar(value)))
+{
+}
 
-Json::Json(float value) : node(std::make_shared<InternalType_Value>(Scalar(static_cast<double>(value)))) {}
+Json::Json(float value) : node(std::make_shared<InternalType_Value>(Scalar(static_cast<double>(value))))
+{
+}
 
-Json::Json(double value) : node(std::make_shared<InternalType_Value>(Scalar(value))) {}
+Json::Json(double value) : node(std::make_shared<InternalType_Value>(Scalar(value)))
+{
+}
 
-Json::Json(bool value) : node(std::make_shared<InternalType_Value>(Scalar(value))) {}
+Json::Json(bool value) : node(std::make_shared<InternalType_Value>(Scalar(value)))
+{
+}
 
 Json::Json(const std::string& value)
 {
@@ -248,9 +261,13 @@ Json::Json(const char* value)
         *this = Json(std::string(value));
 }
 
-Json::Json(const Array& elements) : node(std::make_shared<InternalType_Array>(elements)) {}
+Json::Json(const Array& elements) : node(std::make_shared<InternalType_Array>(elements))
+{
+}
 
-Json::Json(const Object& members) : node(std::make_shared<InternalType_Object>(members)) {}
+Json::Json(const Object& members) : node(std::make_shared<InternalType_Object>(members))
+{
+}
 
 Json::Json(const rapidjson::Value& value)
 {
@@ -332,16 +349,46 @@ const detail::JsonInternalType& nodeOf(const std::shared_ptr<detail::JsonInterna
 
 } // namespace
 
-int Json::getInt() const { return nodeOf(node).getInt(); }
-unsigned int Json::getUint() const { return nodeOf(node).getUint(); }
-int64_t Json::getInt64() const { return nodeOf(node).getInt64(); }
-uint64_t Json::getUint64() const { return nodeOf(node).getUint64(); }
-float Json::getFloat() const { return nodeOf(node).getFloat(); }
-double Json::getDouble() const { return nodeOf(node).getDouble(); }
-bool Json::getBool() const { return nodeOf(node).getBool(); }
-std::string Json::getString() const { return nodeOf(node).getString(); }
-const Json::Object& Json::getObject() const { return nodeOf(node).getObject(); }
-const Json::Array& Json::getArray() const { return nodeOf(node).getArray(); }
+int Json::getInt() const
+{
+    return nodeOf(node).getInt();
+}
+unsigned int Json::getUint() const
+{
+    return nodeOf(node).getUint();
+}
+int64_t Json::getInt64() const
+{
+    return nodeOf(node).getInt64();
+}
+uint64_t Json::getUint64() const
+{
+    return nodeOf(node).getUint64();
+}
+float Json::getFloat() const
+{
+    return nodeOf(node).getFloat();
+}
+double Json::getDouble() const
+{
+    return nodeOf(node).getDouble();
+}
+bool Json::getBool() const
+{
+    return nodeOf(node).getBool();
+}
+std::string Json::getString() const
+{
+    return nodeOf(node).getString();
+}
+const Json::Object& Json::getObject() const
+{
+    return nodeOf(node).getObject();
+}
+const Json::Array& Json::getArray() const
+{
+    return nodeOf(node).getArray();
+}
 
 Json::Object& Json::getObject()
 {
@@ -357,16 +404,49 @@ Json::Array& Json::getArray()
     return node->getArray();
 }
 
-bool Json::isObject() const { return node && node->isObject(); }
-bool Json::isArray() const { return node && node->isArray(); }
-bool Json::isInt() const { return node && node->isInt(); }
-bool Json::isUint() const { return node && node->isUint(); }
-bool Json::isInt64() const { return node && node->isInt64(); }
-bool Json::isUint64() const { return node && node->isUint64(); }
-bool Json::isFloat() const { return node && node->isFloat(); }
-bool Json::isDouble() const { return node && node->isDouble(); }
-bool Json::isBool() const { return node && node->isBool(); }
-bool Json::isString() const { return node && node->isString(); }
-bool Json::isNull() const { return !node || node->isNull(); }
+bool Json::isObject() const
+{
+    return node && node->isObject();
+}
+bool Json::isArray() const
+{
+    return node && node->isArray();
+}
+bool Json::isInt() const
+{
+    return node && node->isInt();
+}
+bool Json::isUint() const
+{
+    return node && node->isUint();
+}
+bool Json::isInt64() const
+{
+    return node && node->isInt64();
+}
+bool Json::isUint64() const
+{
+    return node && node->isUint64();
+}
+bool Json::isFloat() const
+{
+    return node && node->isFloat();
+}
+bool Json::isDouble() const
+{
+    return node && node->isDouble();
+}
+bool Json::isBool() const
+{
+    return node && node->isBool();
+}
+bool Json::isString() const
+{
+    return node && node->isString();
+}
+bool Json::isNull() const
+{
+    return !node || node->isNull();
+}
 
 } // namespace ut

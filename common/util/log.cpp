@@ -1,5 +1,6 @@
 #include "common/util/log.h"
 
+#include "common/util/debuginfo.h"
 #include "common/util/logfile.h"
 #include "common/util/strings.h"
 
@@ -116,6 +117,11 @@ bool Log::isTraceEnabled(TraceType type) const
 {
     const auto index = static_cast<size_t>(type);
     return index < impl->traceSwitches.size() && impl->traceSwitches[index].load(std::memory_order_relaxed);
+}
+
+int Log::fileDescriptor() const
+{
+    return impl->fileBuffer.descriptor();
 }
 
 bool Log::infoToFileDisabled() const
@@ -277,9 +283,13 @@ void writeToChannel(std::mutex& mutex, const std::set<std::ostream*>& sinks, boo
                     const void* value)
 {
     {
-        std::lock_guard lock(mutex);
-        for (std::ostream* sink : sinks)
-            writer(*sink, value);
+        // On the crash path a channel that stays busy is skipped.
+        const auto lock = ut::dbgi::lockOrSkip(mutex);
+        if (lock.owns_lock())
+        {
+            for (std::ostream* sink : sinks)
+                writer(*sink, value);
+        }
     }
     if (copyToFile && !ConsoleOnlyScope::active())
         writer(Log::instance().fileStream(), value);

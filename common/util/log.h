@@ -57,6 +57,9 @@ public:
     // everything (also the calling thread's own).
     std::ostream& trace(TraceType type);
     bool isTraceEnabled(TraceType type) const;
+    // The open log file's descriptor, -1 when none: crash handling writes its
+    // fixed lines there without locks or allocation.
+    int fileDescriptor() const;
 
     bool infoToFileDisabled() const;
     bool errorToFileDisabled() const;

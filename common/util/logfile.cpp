@@ -1,10 +1,17 @@
 #include "common/util/logfile.h"
 
+#include "common/util/debuginfo.h"
 #include "common/util/timedlockguard.h"
 #include "common/util/timer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
+#include <optional>
 #include <ostream>
+#include <sstream>
 
 namespace ut::detail
 {
@@ -12,15 +19,31 @@ namespace ut::detail
 namespace
 {
 
-// Reports about the log's own locks must stay out of the log file.
-template <class Mutex>
-struct LogLock : TimedLockGuard<Mutex>
+// Reports about the log's own locks must stay out of the log file. On the
+// crash path the lock is only tried, and the caller skips its step without it.
+class LogLock
 {
-    LogLock(Mutex& mutex, const LockSite& site, const char* name)
-        : TimedLockGuard<Mutex>(mutex, site, name, LockTiming{}, LockReports::consoleOnly)
+public:
+    LogLock(std::mutex& mutex, const LockSite& site, const char* name)
     {
+        if (ut::dbgi::onCrashPath())
+            crashLock = ut::dbgi::lockOrSkip(mutex);
+        else
+            guard.emplace(mutex, site, name, LockTiming{}, LockReports::consoleOnly);
     }
+    bool owned() const { return guard.has_value() || crashLock.owns_lock(); }
+
+private:
+    std::optional<TimedLockGuard<std::mutex>> guard;
+    std::unique_lock<std::mutex> crashLock;
 };
+
+std::string quoted(const boost::filesystem::path& path)
+{
+    std::ostringstream text;
+    text << path;
+    return text.str();
+}
 
 } // namespace
 
@@ -30,31 +53,57 @@ MultiFileBuf::MultiFileBuf(std::uint64_t maxFileSize) : maxFileSize(maxFileSize)
 
 MultiFileBuf::~MultiFileBuf()
 {
-    if (file.is_open())
-        file.close();
+    close();
+}
+
+bool MultiFileBuf::open(const boost::filesystem::path& path)
+{
+    const int opened = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    fd.store(opened, std::memory_order_release);
+    return opened >= 0;
+}
+
+void MultiFileBuf::close()
+{
+    const int open = fd.exchange(-1);
+    if (open >= 0)
+        ::close(open);
+}
+
+void MultiFileBuf::writeFile(const std::string& text)
+{
+    const int open = fd.load(std::memory_order_acquire);
+    const char* data = text.data();
+    std::size_t left = text.size();
+    while (open >= 0 && left > 0)
+    {
+        const ssize_t written = ::write(open, data, left);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return;
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
 }
 
 bool MultiFileBuf::initialize(const boost::filesystem::path& path)
 {
     LogLock lock(fileMutex, UT_LOCK_SITE, "fileMutex");
+    close();
     firstPath = path;
-    file.open(path.string(), std::ios::out | std::ios::trunc);
-    if (file.is_open())
-        file.clear();
-    else
-        file.setstate(std::ios::failbit);
+    nextSuffix = 0;
     writtenSize = 0;
-    const bool opened = !file.fail() && !file.bad();
+    const bool opened = open(path);
     initialized.store(opened, std::memory_order_release);
-    return file.is_open();
+    return opened;
 }
 
 void MultiFileBuf::finalize()
 {
     LogLock lock(fileMutex, UT_LOCK_SITE, "fileMutex");
     initialized.store(false, std::memory_order_release);
-    if (file.is_open())
-        file.close();
+    close();
 }
 
 std::streamsize MultiFileBuf::xsputn(const char* text, std::streamsize length)
@@ -62,7 +111,8 @@ std::streamsize MultiFileBuf::xsputn(const char* text, std::streamsize length)
     if (!isInitialized())
         return length;
     LogLock lock(bufferMutex, UT_LOCK_SITE, "bufferMutex");
-    buffer.append(text, static_cast<size_t>(length));
+    if (lock.owned())
+        buffer.append(text, static_cast<size_t>(length));
     return length;
 }
 
@@ -73,7 +123,8 @@ MultiFileBuf::int_type MultiFileBuf::overflow(int_type character)
     if (traits_type::eq_int_type(character, traits_type::eof()))
         return sync() == 0 ? 0 : traits_type::eof();
     LogLock lock(bufferMutex, UT_LOCK_SITE, "bufferMutex");
-    buffer.push_back(traits_type::to_char_type(character));
+    if (lock.owned())
+        buffer.push_back(traits_type::to_char_type(character));
     return 0;
 }
 
@@ -84,6 +135,8 @@ int MultiFileBuf::sync()
     std::string text;
     {
         LogLock lock(bufferMutex, UT_LOCK_SITE, "bufferMutex");
+        if (!lock.owned())
+            return 0;
         // A line end that arrived last belongs to the next line's write, so a
         // flush right after it leaves it pending: the file never ends with one.
         if (!buffer.empty() && buffer.back() == '\n')
@@ -98,31 +151,23 @@ int MultiFileBuf::sync()
     }
 
     LogLock lock(fileMutex, UT_LOCK_SITE, "fileMutex");
-    if (!text.empty())
+    if (!lock.owned() || text.empty())
+        return 0;
+    if (writtenSize != 0 && maxFileSize != 0 && maxFileSize < writtenSize + text.size() + 250)
     {
-        if (writtenSize != 0 && maxFileSize != 0 && maxFileSize < writtenSize + text.size() + 250)
-        {
-            const char* suffix = nextSuffix == 1 ? "_b" : "_a";
-            nextSuffix = nextSuffix == 1 ? 2 : 1;
-            const boost::filesystem::path next = firstPath.parent_path() /
-                (firstPath.stem().string() + suffix + firstPath.extension().string());
-            file << "Continuing log in " << next << "\n";
-            file.flush();
-            file.close();
-            file.open(next.string(), std::ios::out | std::ios::trunc);
-            if (file.is_open())
-                file.clear();
-            else
-                file.setstate(std::ios::failbit);
-            writtenSize = 0;
-            file << "Continued logging from " << firstPath << "\n";
-            file.flush();
-        }
-        file << text;
-        writtenSize += text.size() + 1;
+        const char* suffix = nextSuffix == 1 ? "_b" : "_a";
+        nextSuffix = nextSuffix == 1 ? 2 : 1;
+        const boost::filesystem::path next =
+            firstPath.parent_path() / (firstPath.stem().string() + suffix + firstPath.extension().string());
+        writeFile("Continuing log in " + quoted(next) + "\n");
+        close();
+        open(next);
+        writtenSize = 0;
+        writeFile("Continued logging from " + quoted(firstPath) + "\n");
     }
-    // Every line reaches the system at once, so a crash loses none of them.
-    file.flush();
+    // Straight to the system: a crash or a kill loses no line written so far.
+    writeFile(text);
+    writtenSize += text.size() + 1;
     return 0;
 }
 

@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <fstream>
 #include <mutex>
 #include <streambuf>
 #include <string>
@@ -15,8 +14,9 @@ namespace ut::detail
 // The file end of the log: collects text in memory and writes it to the current
 // log file whenever it is synchronised (at each line end). When a file would pass
 // maxFileSize, logging continues in "<stem>_a<ext>", then alternately "_b" and
-// "_a" (each emptied when opened), beside the first file. Failures never throw;
-// they only show in the file's stream state. Any thread.
+// "_a" (each emptied when opened), beside the first file. Every synchronisation
+// reaches the system at once. Failures never throw; a failed write loses only
+// its own text. Any thread.
 class MultiFileBuf : public std::streambuf
 {
 public:
@@ -28,6 +28,9 @@ public:
     // Closes the file; text not yet synchronised is dropped, as is everything later.
     void finalize();
     bool isInitialized() const { return initialized.load(std::memory_order_acquire); }
+    // The open file's descriptor (-1 when none), for the crash handler's fixed
+    // lines, written without locks or allocation.
+    int descriptor() const { return fd.load(std::memory_order_acquire); }
 
 protected:
     std::streamsize xsputn(const char* text, std::streamsize length) override;
@@ -35,11 +38,15 @@ protected:
     int sync() override;
 
 private:
+    bool open(const boost::filesystem::path& path);
+    void close();
+    void writeFile(const std::string& text);
+
     std::atomic<bool> initialized{false};
     std::uint64_t maxFileSize;
     int nextSuffix = 0;
     std::uint64_t writtenSize = 0;
-    std::fstream file;
+    std::atomic<int> fd{-1};
     boost::filesystem::path firstPath;
     std::mutex bufferMutex;
     std::mutex fileMutex;

@@ -2,11 +2,11 @@
 
 #include "common/util/localization.h"
 #include "common/util/log.h"
+#include "platform/console/console.h"
 #include "platform/dialog/dialog.h"
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <iostream>
 #include <ostream>
 
@@ -16,29 +16,13 @@ namespace ut
 namespace
 {
 
-void writeToStandardError(const std::string& text)
-{
-    const char* data = text.data();
-    std::size_t left = text.size();
-    while (left > 0)
-    {
-        ssize_t written = ::write(STDERR_FILENO, data, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return;
-        data += written;
-        left -= std::size_t(written);
-    }
-}
-
 void showBox(platform::MessageBoxIcon icon, const std::string& title, const std::string& message)
 {
     // The log tells what the user was shown, also when the box never appears.
     Log::instance().fileStream() << message << std::endl;
     std::string translatedTitle = Localization::translate(title);
     // Straight to the descriptor: std::cerr may be redirected into the log.
-    writeToStandardError(translatedTitle + ": " + message + "\n");
+    platform::writeToStandardError(translatedTitle + ": " + message + "\n");
     platform::presentMessageBox(icon, translatedTitle, message);
 }
 

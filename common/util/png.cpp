@@ -42,11 +42,10 @@ const char* writeImage(png_structp png, png_infop info, FILE* file, png_bytepp r
 void ut::writePng(const boost::filesystem::path& path, const std::vector<unsigned char>& image, int width, int height)
 {
     if (width <= 0 || height <= 0 || image.size() / 4 / size_t(width) < size_t(height))
-        throw std::runtime_error(ut::format("[write_png_file] An image of %i x %i pixels needs %s bytes, got %s",
-                                            width, height,
-                                            std::to_string(4ull * unsigned(std::max(width, 0)) *
-                                                           unsigned(std::max(height, 0))),
-                                            std::to_string(image.size())));
+        throw std::runtime_error(
+            ut::format("[write_png_file] An image of %i x %i pixels needs %s bytes, got %s", width, height,
+                       std::to_string(4ull * unsigned(std::max(width, 0)) * unsigned(std::max(height, 0))),
+                       std::to_string(image.size())));
 
     const std::string name = path.string();
     FILE* file = std::fopen(name.c_str(), "wb");

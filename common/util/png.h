@@ -1,14 +1,8 @@
 #pragma once
 
-#include <vector>
+#include <boost/filesystem/path.hpp>
 
-namespace boost
-{
-namespace filesystem
-{
-class path;
-} // namespace filesystem
-} // namespace boost
+#include <vector>
 
 namespace ut
 {

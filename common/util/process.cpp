@@ -55,7 +55,9 @@ void closeDescriptor(int& descriptor)
 
 } // namespace
 
-Process::Process(bool killOnDestruction) : killOnDestruction(killOnDestruction) {}
+Process::Process(bool killOnDestruction) : killOnDestruction(killOnDestruction)
+{
+}
 
 Process::~Process()
 {
@@ -81,12 +83,14 @@ Process::~Process()
             const pid_t child = pid;
             try
             {
-                Thread reaper("Process Reaper", [child] {
-                    int childStatus = 0;
-                    while (::waitpid(child, &childStatus, 0) < 0 && errno == EINTR)
-                    {
-                    }
-                });
+                Thread reaper("Process Reaper",
+                              [child]
+                              {
+                                  int childStatus = 0;
+                                  while (::waitpid(child, &childStatus, 0) < 0 && errno == EINTR)
+                                  {
+                                  }
+                              });
                 reaper.detach();
             }
             catch (const std::exception& e)
@@ -137,9 +141,10 @@ int Process::start(const std::string& program, const std::vector<std::string>& a
     fullPath = boost::filesystem::absolute(fullPath);
 
     const std::string line = commandLine(fullPath, arguments);
-    Log::instance().trace(TraceType::system) << "starting process " << fullPath << " with args '" << line << "'"
-                                              << std::endl;
-    auto fail = [&](const std::string& reason) {
+    Log::instance().trace(TraceType::system)
+        << "starting process " << fullPath << " with args '" << line << "'" << std::endl;
+    auto fail = [&](const std::string& reason)
+    {
         ut::out << "error creating process " + quoted(fullPath) + " args: '" + line + "': " + reason << std::endl;
         return 1;
     };
@@ -294,8 +299,8 @@ bool Process::sendSignal(int signal)
     // A reaped child's id may already belong to another process.
     if (pid <= 0 || reaped)
         return false;
-    const long result = pidDescriptor >= 0 ? ::syscall(SYS_pidfd_send_signal, pidDescriptor, signal, nullptr, 0)
-                                           : ::kill(pid, signal);
+    const long result =
+        pidDescriptor >= 0 ? ::syscall(SYS_pidfd_send_signal, pidDescriptor, signal, nullptr, 0) : ::kill(pid, signal);
     if (result != 0)
         return false;
     sentSignals |= signal == SIGTERM ? sentTerm : sentKill;

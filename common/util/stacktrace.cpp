@@ -1,19 +1,18 @@
 #include "common/util/stacktrace.h"
 
+#include "common/util/crashreport.h"
+#include "common/util/debuginfo.h"
 #include "common/util/json.h"
 #include "common/util/log.h"
 #include "common/util/split.h"
 #include "common/util/strings.h"
+#include "platform/stacktrace/stacktrace.h"
 
 #include <boost/regex.hpp>
 
+#include <algorithm>
 #include <atomic>
-#include <cstdlib>
-#include <cxxabi.h>
 #include <iostream>
-#include <dlfcn.h>
-#include <execinfo.h>
-#include <link.h>
 #include <mutex>
 #include <ostream>
 #include <sstream>
@@ -24,102 +23,60 @@ namespace ut
 namespace
 {
 
-constexpr int maxFrames = 256;
+// Symbol lookups take the loader's lock and allocate: one at a time. The crash
+// path only tries this lock and leaves the frames unnamed without it.
+std::mutex lookupMutex;
 
-struct CodeRange
+std::vector<StackTrace::Frame> toFrames(const std::vector<std::uintptr_t>& addresses)
 {
-    std::uint64_t start = 0;
-    std::uint64_t end = 0;
-};
-
-// The main program's executable segment stands for its code section.
-CodeRange findProgramCode()
-{
-    CodeRange range;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* data) -> int {
-            // The first object listed is the main program.
-            auto* found = static_cast<CodeRange*>(data);
-            for (int i = 0; i < info->dlpi_phnum; ++i)
-            {
-                const auto& header = info->dlpi_phdr[i];
-                if (header.p_type == PT_LOAD && (header.p_flags & PF_X))
-                {
-                    found->start = info->dlpi_addr + header.p_vaddr;
-                    found->end = found->start + header.p_memsz - 1;
-                }
-            }
-            return 1;
-        },
-        &range);
-    return range;
-}
-
-const CodeRange& programCode()
-{
-    static const CodeRange range = findProgramCode();
-    return range;
-}
-
-// Symbol lookups allocate; one at a time.
-std::mutex& lookupMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::string functionName(void* address)
-{
-    Dl_info info{};
-    if (!dladdr(address, &info) || !info.dli_sname)
-        return {};
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
-    std::string name = status == 0 && demangled ? demangled : info.dli_sname;
-    std::free(demangled);
-    return name;
-}
-
-// Loads the unwinder and finds the code range now, so a capture on an error path
-// (or in a signal handler) does neither for the first time.
-[[maybe_unused]] const bool prepared = [] {
-    void* frames[1];
-    backtrace(frames, 1);
-    programCode();
-    return true;
-}();
-
-__attribute__((noinline)) std::vector<StackTrace::Frame> captureFrames()
-{
-    void* addresses[maxFrames];
-    const int count = backtrace(addresses, maxFrames);
-    const CodeRange& code = programCode();
+    const auto& code = platform::stacktrace::programCode();
     std::vector<StackTrace::Frame> frames;
-    frames.reserve(count);
-    std::lock_guard lock(lookupMutex());
-    for (int i = 0; i < count; ++i)
+    frames.reserve(addresses.size());
+    const auto lock = dbgi::lockOrSkip(lookupMutex);
+    for (const std::uintptr_t address : addresses)
     {
         StackTrace::Frame frame;
-        frame.address = reinterpret_cast<std::uintptr_t>(addresses[i]);
-        frame.ext = frame.address < code.start || (code.end != 0 && frame.address > code.end);
-        frame.function = functionName(addresses[i]);
+        frame.address = address;
+        frame.ext = address < code.start || (code.end != 0 && address > code.end);
+        if (lock.owns_lock())
+            frame.function = platform::stacktrace::functionName(address);
         frames.push_back(std::move(frame));
     }
     return frames;
 }
 
-void defaultSender(const StackTrace&, const StackTrace::ThreadTraces&)
+// The capture function of every native trace: its address is the traces'
+// reference address, and the innermost frame of a capture lies in it.
+__attribute__((noinline)) std::vector<StackTrace::Frame> captureFrames()
 {
-    ut::out << "Crash report sending is disabled." << std::endl;
+    return toFrames(platform::stacktrace::capture());
 }
 
-std::atomic<StackTrace::Sender> currentSender{&defaultSender};
+std::uint64_t captureAddress()
+{
+    return reinterpret_cast<std::uintptr_t>(&captureFrames);
+}
+
+std::atomic<StackTrace::Sender> currentSender{&detail::sendCrashReport};
 
 } // namespace
 
-StackTrace::StackTrace()
-    : frames(captureFrames()), referenceAddress(reinterpret_cast<std::uintptr_t>(&captureFrames))
+StackTrace::StackTrace() : frames(captureFrames()), referenceAddress(captureAddress())
 {
+}
+
+StackTrace::StackTrace(const ucontext_t& context) : referenceAddress(captureAddress())
+{
+    // The unwinder passes through the signal frame: what lies above the
+    // interrupted instruction is the crash handling itself.
+    std::vector<std::uintptr_t> addresses = platform::stacktrace::capture();
+    const std::uintptr_t faulting = platform::stacktrace::instructionAddress(context);
+    const auto found = std::find(addresses.begin(), addresses.end(), faulting);
+    if (found != addresses.end())
+        addresses.erase(addresses.begin(), found);
+    else
+        addresses = {faulting};
+    frames = toFrames(addresses);
 }
 
 namespace
@@ -214,7 +171,7 @@ void StackTrace::send(const ThreadTraces& threadTraces) const
 
 StackTrace::Sender StackTrace::setSender(Sender sender)
 {
-    return currentSender.exchange(sender ? sender : &defaultSender);
+    return currentSender.exchange(sender ? sender : &detail::sendCrashReport);
 }
 
 std::ostream& operator<<(std::ostream& stream, const StackTrace& trace)

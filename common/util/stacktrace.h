@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+struct ucontext_t;
+
 namespace ut
 {
 
@@ -34,6 +36,10 @@ public:
 
     // Captures the calling thread's stack; the innermost frame lies in the capture itself.
     StackTrace();
+    // The stack of the thread that a signal interrupted, from the signal's
+    // context: called in the handler, on that thread. The innermost frame is
+    // the interrupted instruction.
+    explicit StackTrace(const ucontext_t& context);
     // A script trace from a script error text: the message before "stack
     // traceback:" and one frame per traceback line. A text without traceback
     // becomes the message, untouched.
@@ -44,10 +50,13 @@ public:
     // The form sent in crash reports: the first 30 frames and the reference address.
     Json toJson() const;
 
-    // Sends the trace as a crash report. Without a report destination it writes
-    // "Crash report sending is disabled." to the information channel.
+    // Sends the trace as a crash report and blocks until the exchange is over;
+    // failures are logged, never thrown. With sending switched off or no report
+    // host set it writes "Crash report sending is disabled." to the information
+    // channel.
     void send(const ThreadTraces& threadTraces = {}) const;
-    // Replaces the sending step (null restores the default); returns the previous one.
+    // Replaces the sending step (null restores the real one); returns the
+    // previous one. Tests record reports with it.
     static Sender setSender(Sender sender);
 
     std::vector<Frame> frames;

@@ -69,8 +69,7 @@ Thread::Thread(const std::string& name, std::thread&& running) : name(name)
 {
     thread = std::make_unique<std::thread>(std::move(running));
     id = thread->get_id();
-    writeThreadLine("Starting thread wrapper from system thread [" + name + "] with id " + idText(id) +
-                    "...");
+    writeThreadLine("Starting thread wrapper from system thread [" + name + "] with id " + idText(id) + "...");
     onStarted();
 }
 
@@ -101,7 +100,10 @@ Thread::~Thread()
         writeThreadLine(text + " exiting...");
     thread.reset();
     if (!detached)
+    {
         writeThreadLine(text + " exited");
+        dbgi::unregisterInfo(dbgi::threadKey("Thread Name", id));
+    }
 }
 
 void Thread::join()
@@ -136,6 +138,8 @@ void Thread::onStarted()
 {
     started = true;
     writeThreadLine("Started thread [" + name + "] with id " + idText(id));
+    // An empty name removes the key instead of storing it.
+    dbgi::registerInfo(dbgi::threadKey("Thread Name", id), name);
 }
 
 void Thread::threadMain(std::string name, std::function<void()> function)

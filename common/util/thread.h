@@ -13,6 +13,14 @@
 namespace ut
 {
 
+namespace detail
+{
+template <typename F>
+concept ThreadFunction = std::invocable<std::add_lvalue_reference_t<std::decay_t<F>>>;
+template <typename M>
+concept MemberFunction = std::is_member_function_pointer_v<M>;
+} // namespace detail
+
 // A holder of one value per thread. Every holder is entered once in a
 // process-wide registry, so that the values of one thread id can be dropped in
 // all holders at once. Holders are static objects and never deleted through
@@ -51,14 +59,12 @@ class Thread
 {
 public:
     // Starts a new thread that runs the callable.
-    template <typename F>
-        requires std::invocable<std::decay_t<F>&>
+    template <detail::ThreadFunction F>
     Thread(const std::string& name, F&& function);
 
     // Starts a new thread that runs a member function of the object; the
     // object must outlive the thread.
-    template <typename Method, typename Object>
-        requires std::is_member_function_pointer_v<Method>
+    template <detail::MemberFunction Method, typename Object>
     Thread(const std::string& name, Method method, Object* object)
         : Thread(name, [method, object] { std::invoke(method, object); })
     {
@@ -91,8 +97,7 @@ private:
     bool detached = false;
 };
 
-template <typename F>
-    requires std::invocable<std::decay_t<F>&>
+template <detail::ThreadFunction F>
 Thread::Thread(const std::string& name, F&& function) : name(name)
 {
     logStarting();

@@ -1,6 +1,7 @@
 #include "common/util/timestamp.h"
 
 #include "common/data/datastream.h"
+#include "common/data/datatable.h"
 #include "common/util/localization.h"
 
 #include <climits>
@@ -68,6 +69,28 @@ int64_t TimeStamp::toTime() const
 bool TimeStamp::isValid() const
 {
     return year != 0 || month != 0 || day != 0 || hour != 0 || minute != 0 || second != 0;
+}
+
+void TimeStamp::toRow(const std::string& prefix, const DataRow& row) const
+{
+    row.set<int32_t>(prefix + "_year", year);
+    row.set<int32_t>(prefix + "_month", month);
+    row.set<int32_t>(prefix + "_day", day);
+    row.set<int32_t>(prefix + "_hour", hour);
+    row.set<int32_t>(prefix + "_minute", minute);
+    row.set<int32_t>(prefix + "_second", second);
+}
+
+TimeStamp TimeStamp::fromRow(const std::string& prefix, const DataRow& row)
+{
+    TimeStamp stamp;
+    stamp.year = row.get<int32_t>(prefix + "_year", 0);
+    stamp.month = row.get<int32_t>(prefix + "_month", 0);
+    stamp.day = row.get<int32_t>(prefix + "_day", 0);
+    stamp.hour = row.get<int32_t>(prefix + "_hour", 0);
+    stamp.minute = row.get<int32_t>(prefix + "_minute", 0);
+    stamp.second = row.get<int32_t>(prefix + "_second", 0);
+    return stamp;
 }
 
 std::string TimeStamp::toString() const

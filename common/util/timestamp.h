@@ -4,6 +4,7 @@
 #include <ctime>
 #include <string>
 
+class DataRow;
 class IInDataStream;
 class IOutDataStream;
 
@@ -32,6 +33,12 @@ struct TimeStamp
     int64_t toTime() const;
     // True when any field is non-zero.
     bool isValid() const;
+
+    // Sets the int columns <prefix>_year ... <prefix>_second of the row,
+    // creating missing ones.
+    void toRow(const std::string& prefix, const DataRow& row) const;
+    // Reads those columns; a missing column reads 0.
+    static TimeStamp fromRow(const std::string& prefix, const DataRow& row);
 
     // "2017-03-05 09-07-02": the time of day is separated by hyphens.
     std::string toString() const;

@@ -13,6 +13,7 @@
 #include <map>
 #include <ostream>
 #include <set>
+#include <stdexcept>
 #include <thread>
 #include <unordered_map>
 
@@ -25,6 +26,12 @@ namespace
 std::shared_ptr<WorkPacket> makeEmptyPacket()
 {
     return make_work([] {});
+}
+
+void requirePacket(const std::shared_ptr<WorkPacket>& packet)
+{
+    if (!packet)
+        throw std::invalid_argument("WorkChain: cannot enchain an empty packet pointer");
 }
 
 // "<address> '<name>'".
@@ -113,6 +120,8 @@ void WorkChain::enchain(const Group& group)
 
 void WorkChain::enchain(Group&& group)
 {
+    for (const auto& packet : group)
+        requirePacket(packet);
     if (empty())
         head = tail = makeEmptyPacket();
     if (tail->successors.empty())
@@ -130,6 +139,7 @@ void WorkChain::enchain(Group&& group)
 
 void WorkChain::enchain(const std::shared_ptr<WorkPacket>& packet)
 {
+    requirePacket(packet);
     if (empty())
     {
         head = tail = packet;
@@ -150,6 +160,7 @@ void WorkChain::enchain(const WorkChain& chain)
     tail = chain.tail;
 }
 
+// A packet member, kept beside the chain's joins that it shares.
 void WorkPacket::continueWith(const WorkChain& chain)
 {
     if (!chain.head)

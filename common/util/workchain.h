@@ -24,7 +24,8 @@ public:
     // An empty chain.
     WorkChain() = default;
 
-    // A group of packets that run in parallel.
+    // A group of packets that run in parallel. An empty packet pointer (here or
+    // below) throws std::invalid_argument and leaves the chain unchanged.
     void enchain(const Group& group);
     // The same, taking the group's packets; the vector is left empty.
     void enchain(Group&& group);

@@ -31,18 +31,6 @@ std::string className(const WorkPacket& work)
     return name;
 }
 
-// Stand-ins for the crash-information registry until it is available.
-std::shared_ptr<FixedString> workpacketSlot()
-{
-    return std::make_shared<FixedString>();
-}
-void writeCrashInfo(std::ostream&)
-{
-}
-void dropWorkpacketSlot()
-{
-}
-
 WorkEvent makeEvent(int32_t kind, const WorkPacket& work, int32_t workerIndex)
 {
     return WorkEvent{kind, work.nameHash, workerIndex, preciseTime(), work.name};
@@ -52,8 +40,9 @@ WorkEvent makeEvent(int32_t kind, const WorkPacket& work, int32_t workerIndex)
 
 void reportWorkerException(const std::string& text)
 {
-    ut::err << text << std::endl;
-    dbgi::ringStream << text << std::endl;
+    // Whole lines in one write each, so other threads' lines cannot land inside.
+    ut::err << text + "\n" << std::flush;
+    dbgi::ringStream << text + "\n" << std::flush;
 
     static std::mutex reportedMutex;
     static std::set<std::string> reported;
@@ -65,14 +54,14 @@ void reportWorkerException(const std::string& text)
     StackTrace trace;
     trace.message = text;
     trace.subtype = "WorkerException";
-    ut::err << trace << std::endl;
+    ut::err << toString(trace) + "\n" << std::flush;
     trace.send();
 }
 
 template <class Queue>
 void Worker<Queue>::run()
 {
-    currentWork = workpacketSlot();
+    currentWork = dbgi::getThreadInfoSlot("Workpacket");
     for (;;)
     {
         try
@@ -82,13 +71,14 @@ void Worker<Queue>::run()
         }
         catch (const std::exception& e)
         {
-            ut::err << "Exception in " << poolName << " WorkPool worker thread " << index << ": " << e.what()
-                    << std::endl;
-            writeCrashInfo(std::cerr);
-            writeCrashInfo(Log::instance().fileStream());
+            ut::err << "Exception in " + poolName + " WorkPool worker thread " + std::to_string(index) + ": " +
+                           e.what() + "\n"
+                    << std::flush;
+            dbgi::writeInfo(std::cerr);
+            dbgi::writeInfo(Log::instance().fileStream());
         }
     }
-    dropWorkpacketSlot();
+    dbgi::unregisterThreadInfo("Workpacket");
 }
 
 template <class Queue>

@@ -3,6 +3,7 @@
 #include "common/util/math/cartesiandirection.h"
 #include "common/util/math/mathtext.h"
 #include "common/util/math/matrix.h"
+#include "common/util/math/ray.h"
 #include "common/util/math/sphere.h"
 
 #include <glm/common.hpp>
@@ -109,6 +110,73 @@ bool Box::intersects(const Sphere& sphere) const
             d += (c - upper[a]) * (c - upper[a]);
     }
     return sphere.radius * sphere.radius >= d;
+}
+
+bool Box::overlaps(const Box& other) const
+{
+    return upper.x >= other.lower.x && upper.y >= other.lower.y && upper.z >= other.lower.z &&
+           other.upper.x > lower.x && other.upper.y > lower.y && other.upper.z > lower.z;
+}
+
+namespace
+{
+
+bool strictlyInside(const Box& box, const glm::vec3& p)
+{
+    return box.lower.x < p.x && p.x < box.upper.x && box.lower.y < p.y && p.y < box.upper.y && box.lower.z < p.z &&
+           p.z < box.upper.z;
+}
+
+// The slab test: t0 is where the ray enters the box, valid when true is returned.
+// A zero direction component gives infinite slab values, or NaN for an origin on
+// that face; a NaN value is passed over, so a ray along a face counts as inside it.
+bool slabTest(const Box& box, const Ray& ray, float tMin, float tMax, float& t0)
+{
+    const glm::vec3* bounds[2] = {&box.lower, &box.upper};
+    auto near = [&](int a) { return ((*bounds[ray.sign[a]])[a] - ray.origin[a]) * ray.invDirection[a]; };
+    auto far = [&](int a) { return ((*bounds[1 - ray.sign[a]])[a] - ray.origin[a]) * ray.invDirection[a]; };
+    auto larger = [](float a, float b) { return b > a || a != a ? b : a; };
+    auto smaller = [](float a, float b) { return b < a || a != a ? b : a; };
+
+    float nearX = near(0), farX = far(0), nearY = near(1), farY = far(1);
+    if (nearX > farY || nearY > farX)
+        return false;
+    t0 = larger(nearX, nearY);
+    float t1 = smaller(farX, farY);
+
+    float nearZ = near(2), farZ = far(2);
+    if (t0 > farZ || nearZ > t1)
+        return false;
+    t0 = larger(t0, nearZ);
+    t1 = smaller(t1, farZ);
+    // All three NaN: a zero direction from an origin on a corner; it stays put there.
+    if (t0 != t0)
+        t0 = 0.0f;
+    if (t1 != t1)
+        t1 = 0.0f;
+    return tMax > t0 && t1 > tMin;
+}
+
+} // namespace
+
+bool Box::intersect(const Ray& ray, glm::vec3& hit, float tMin, float tMax) const
+{
+    if (strictlyInside(*this, ray.origin))
+    {
+        hit = ray.origin;
+        return true;
+    }
+    float t0 = 0.0f;
+    if (!slabTest(*this, ray, tMin, tMax, t0))
+        return false;
+    hit = ray.origin + ray.direction * t0;
+    return true;
+}
+
+bool Box::intersect(const Ray& ray, float tMin, float tMax) const
+{
+    float t0 = 0.0f;
+    return strictlyInside(*this, ray.origin) || slabTest(*this, ray, tMin, tMax, t0);
 }
 
 Sphere Box::boundingSphere() const

@@ -5,6 +5,7 @@
 #include <iosfwd>
 
 class CartesianDirection;
+class Ray;
 class Sphere;
 
 // Axis-aligned box of two corners in single precision: block extents, bounding
@@ -52,6 +53,18 @@ public:
     // True when the sphere touches or overlaps the closed box; a sphere of radius
     // 0 intersects exactly when its centre lies in the box.
     bool intersects(const Sphere& sphere) const;
+
+    // Half-open overlap: upper >= other.lower and other.upper > lower on every
+    // axis. A box whose upper face lies on other's lower face overlaps it; one
+    // whose lower face lies on other's upper face does not. NaN never overlaps.
+    bool overlaps(const Box& other) const;
+
+    // Whether the ray meets the box for a parameter between tMin and tMax (both
+    // exclusive): an origin strictly inside always does, with the origin as hit
+    // point; otherwise the slab test, with the point where the ray enters. The
+    // hit point is written only when true is returned.
+    bool intersect(const Ray& ray, glm::vec3& hit, float tMin, float tMax) const;
+    bool intersect(const Ray& ray, float tMin, float tMax) const;
 
     // The sphere around the box: its centre, and half the diagonal as radius.
     Sphere boundingSphere() const;

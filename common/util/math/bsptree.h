@@ -2,13 +2,16 @@
 
 #include "common/util/math/box.h"
 #include "common/util/math/sat.h"
+#include "common/util/math/ray.h"
 #include "common/util/math/shapedbox.h"
+#include "common/util/math/sphere.h"
 #include "common/util/outofnodes.h"
 
 #include <glm/common.hpp>
 #include <glm/vec3.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -17,6 +20,24 @@
 #include <set>
 #include <type_traits>
 #include <vector>
+
+namespace detail
+{
+
+inline float distance2(const glm::vec3& a, const glm::vec3& b)
+{
+    glm::vec3 d = a - b;
+    return d.x * d.x + d.y * d.y + d.z * d.z;
+}
+
+// The separating-axis test of two prepared shapes.
+inline bool satOverlaps(const SatShape& a, const SatShape& b)
+{
+    return satIntersects(a.geometry.data(), a.vertexCount, a.faceAxisCount, a.edgeAxisCount, b.geometry.data(),
+                         b.vertexCount, b.faceAxisCount, b.edgeAxisCount);
+}
+
+} // namespace detail
 
 // How BspTree::build reads a plan item; specialise it for each item type with
 //   static const ShapedBox& shape(const Item&);   the block's box in plan coordinates
@@ -118,9 +139,9 @@ public:
                     node->split();
                 ++depth;
                 std::vector<Node>& nodes = tree->nodes;
-                if (touches(box, nodes[node->child0].region))
+                if (box.overlaps(nodes[node->child0].region))
                     nodes[node->child0].insertOverlapping(entry, box, depth, limit);
-                if (!touches(box, nodes[node->child1].region))
+                if (!box.overlaps(nodes[node->child1].region))
                     return;
                 node = &nodes[node->child1];
             }
@@ -208,14 +229,6 @@ public:
             region.lower = glm::max(region.lower, low);
             region.upper = glm::min(region.upper, high);
             shape.set(region);
-        }
-
-    private:
-        // Half-open overlap: box.upper >= region.lower and region.upper > box.lower.
-        static bool touches(const Box& box, const Box& region)
-        {
-            return box.upper.x >= region.lower.x && box.upper.y >= region.lower.y && box.upper.z >= region.lower.z &&
-                   region.upper.x > box.lower.x && region.upper.y > box.lower.y && region.upper.z > box.lower.z;
         }
     };
 
@@ -327,7 +340,311 @@ public:
         }
     }
 
+    // The node at index, or null for -1; std::out_of_range for any other index
+    // outside the node vector.
+    const Node* getNode(std::int32_t index) const
+    {
+        if (index == -1)
+            return nullptr;
+        return &nodes.at(static_cast<std::size_t>(index));
+    }
+    Node* getNode(std::int32_t index)
+    {
+        return const_cast<Node*>(static_cast<const BspTree*>(this)->getNode(index));
+    }
+
+    // The queries below start at the root and leave the tree unchanged; a built
+    // tree may be queried from several threads at once. Results are added to the
+    // caller's containers, which are not cleared first. A vector receives child0's
+    // subtree, then child1's, then the node's own entries in list order; in the
+    // overlapping mode an element held by several nodes appears once per node.
+
+    // Elements whose entry box overlaps the box (Box::overlaps of the entry box).
+    void queryBox(const Box& box, std::set<T>& out) const
+    {
+        collect([&box](const Box& b) { return b.overlaps(box); }, [&box](const Entry& e) { return e.box.overlaps(box); },
+                out);
+    }
+
+    // Elements whose entry box the sphere reaches (touching counts).
+    void querySphere(const Sphere& sphere, std::set<T>& out) const { collectInSphere(sphere, out); }
+    void querySphere(const Sphere& sphere, std::vector<T>& out) const { collectInSphere(sphere, out); }
+
+    // Elements whose entry shape overlaps the shape (separating-axis test);
+    // subtrees are pruned by the shapes of the node regions.
+    void queryShape(const SatShape& shape, std::set<T>& out) const
+    {
+        collectNodes([&shape](const Node& n) { return detail::satOverlaps(n.shape, shape); },
+                     [&shape](const Entry& e) { return detail::satOverlaps(e.shape, shape); }, out);
+    }
+
+    // Elements whose entry shape the ray meets for a parameter from tMin to tMax;
+    // the ray's thickness widens every face (and every node region) by half of it.
+    void queryRay(const Ray& ray, float tMin, float tMax, std::set<T>& out) const
+    {
+        collect([&](const Box& b) { return reachedByRay(b, ray, tMin, tMax); },
+                [&](const Entry& e) { return clipRay(e.shape.planes, ray, tMin, tMax); }, out);
+    }
+
+    // Whether some entry's box overlaps the box; the second form passes over the
+    // entries whose element equals ignored.
+    bool intersectsBox(const Box& box) const { return intersectsBox(box, nullptr); }
+    bool intersectsBox(const Box& box, const T& ignored) const { return intersectsBox(box, &ignored); }
+
+    // Whether the sphere reaches some entry's box, optionally passing over ignored.
+    bool intersectsSphere(const Sphere& sphere) const { return intersectsSphere(sphere, nullptr); }
+    bool intersectsSphere(const Sphere& sphere, const T& ignored) const { return intersectsSphere(sphere, &ignored); }
+
+    // Whether the ray meets some entry's shape within tMin to tMax, passing over ignored.
+    bool intersectsRay(const Ray& ray, float tMin, float tMax, const T& ignored) const
+    {
+        return anyNode(0, [&](const Box& b) { return reachedByRay(b, ray, tMin, tMax); },
+                       [&](const Entry& e)
+                       { return !(e.element == ignored) && clipRay(e.shape.planes, ray, tMin, tMax); });
+    }
+
+    // The entry shape the ray enters nearest to its origin within tMin to tMax,
+    // when nearer than best: best becomes the entry point and element the entry's
+    // element. Returns whether this call replaced best; both stay untouched otherwise.
+    bool nearestRayHit(const Ray& ray, float tMin, float tMax, glm::vec3& best, T& element) const
+    {
+        return nearestRayHit(nodes[0], ray, tMin, tMax, best, element);
+    }
+
+    // Block-precise tests of the grid's obstacle queries, in the tree's own space,
+    // against every entry box grown by margin on all sides (keeping its shape).
+
+    // Whether the ray meets a grown box for a parameter between 0 and 1.
+    bool anyRayHit(const Ray& ray, float margin) const
+    {
+        return anyNode(0, [&](const Box& b) { return grow(b, margin).intersect(ray, 0.0f, 1.0f); },
+                       [&](const Entry& e) { return grow(e.box, margin).intersect(ray, 0.0f, 1.0f); });
+    }
+
+    // Whether the convex shape (packed as vertices, face axes, edge axes) overlaps
+    // a grown box.
+    bool anyShapeHit(const glm::vec3* shape, std::uint32_t vertexCount, std::uint32_t faceAxisCount,
+                     std::uint32_t edgeAxisCount, float margin) const
+    {
+        std::vector<glm::vec3> geometry;
+        auto overlaps = [&](const ShapedBox& box)
+        {
+            std::uint32_t corners = 0, faceAxes = 0, edgeAxes = 0;
+            grow(box, margin).getSatGeometry(geometry, corners, faceAxes, edgeAxes);
+            return satIntersects(geometry.data(), corners, faceAxes, edgeAxes, shape, vertexCount, faceAxisCount,
+                                 edgeAxisCount);
+        };
+        return anyNode(0, [&](const Box& b) { return overlaps(ShapedBox(b)); },
+                       [&](const Entry& e) { return overlaps(e.box); });
+    }
+
+    // Whether the point lies strictly inside a grown box; the second form also
+    // gives the bounding sphere of the first grown box found.
+    bool anyPointHit(const glm::vec3& point, float margin) const
+    {
+        Sphere unused;
+        return anyPointHit(point, margin, unused);
+    }
+    bool anyPointHit(const glm::vec3& point, float margin, Sphere& hit) const
+    {
+        auto inside = [&](const Box& b)
+        {
+            Box g = grow(b, margin);
+            return g.lower.x < point.x && point.x < g.upper.x && g.lower.y < point.y && point.y < g.upper.y &&
+                   g.lower.z < point.z && point.z < g.upper.z;
+        };
+        return anyNode(0, inside,
+                       [&](const Entry& e)
+                       {
+                           if (!inside(e.box))
+                               return false;
+                           hit = grow(e.box, margin).boundingSphere();
+                           return true;
+                       });
+    }
+
+    // Visits every grown box that the ray meets for a parameter between 0 and 1.
+    // A box whose bounding sphere lies nearer to the ray's origin (centre distance
+    // minus radius) than bestDistance becomes the hit: hit is that sphere,
+    // bestDistance its distance, found true.
+    void nearestSegmentHit(const Ray& ray, float margin, float& bestDistance, Sphere& hit, bool& found) const
+    {
+        nearestSegmentHit(nodes[0], ray, margin, bestDistance, hit, found);
+    }
+
+    // The node regions of the tree cut at the given level: a leaf above that level
+    // gives its own region. Zero or fewer levels give the root's region alone.
+    std::vector<ShapedBox> getLevelBoxes(int levels) const
+    {
+        std::vector<ShapedBox> boxes;
+        std::vector<const Node*> level = {&nodes[0]}, next;
+        for (int i = 0; i < levels; ++i)
+        {
+            next.clear();
+            for (const Node* node : level)
+            {
+                if (node->child0 == -1 && node->child1 == -1)
+                    boxes.push_back(node->region);
+                for (std::int32_t child : {node->child0, node->child1})
+                {
+                    if (const Node* c = getNode(child))
+                        next.push_back(c);
+                }
+            }
+            level.swap(next);
+        }
+        for (const Node* node : level)
+            boxes.push_back(node->region);
+        return boxes;
+    }
+
 private:
+    static ShapedBox grow(const Box& box, float margin)
+    {
+        return ShapedBox(Box::fromCorners(box.lower - glm::vec3(margin), box.upper + glm::vec3(margin)));
+    }
+    static ShapedBox grow(const ShapedBox& box, float margin)
+    {
+        ShapedBox grown = box;
+        grown.lower -= glm::vec3(margin);
+        grown.upper += glm::vec3(margin);
+        return grown;
+    }
+
+    // The region test of the ray queries: the entries' faces are widened by half
+    // the ray's thickness, so the regions that hold them are too.
+    static bool reachedByRay(const Box& region, const Ray& ray, float tMin, float tMax)
+    {
+        return grow(region, 0.5f * ray.thickness).intersect(ray, tMin, tMax);
+    }
+
+    static const std::vector<std::int32_t>& indicesOf(const Node& node)
+    {
+        static const std::vector<std::int32_t> none;
+        return node.indices ? *node.indices : none;
+    }
+
+    static void add(std::set<T>& out, const T& element) { out.insert(element); }
+    static void add(std::vector<T>& out, const T& element) { out.push_back(element); }
+
+    template <typename Out>
+    void collectInSphere(const Sphere& sphere, Out& out) const
+    {
+        collect([&sphere](const Box& b) { return b.intersects(sphere); },
+                [&sphere](const Entry& e) { return e.box.intersects(sphere); }, out);
+    }
+
+    // Children whose region passes regionTest first, then the node's own entries.
+    template <typename RegionTest, typename EntryTest, typename Out>
+    void collect(const RegionTest& regionTest, const EntryTest& entryTest, Out& out) const
+    {
+        collectNodes([&regionTest](const Node& n) { return regionTest(n.region); }, entryTest, out);
+    }
+
+    template <typename NodeTest, typename EntryTest, typename Out>
+    void collectNodes(const NodeTest& nodeTest, const EntryTest& entryTest, Out& out) const
+    {
+        collectBelow(nodes[0], nodeTest, entryTest, out);
+    }
+
+    template <typename NodeTest, typename EntryTest, typename Out>
+    void collectBelow(const Node& node, const NodeTest& nodeTest, const EntryTest& entryTest, Out& out) const
+    {
+        for (std::int32_t child : {node.child0, node.child1})
+        {
+            const Node* c = getNode(child);
+            if (c && nodeTest(*c))
+                collectBelow(*c, nodeTest, entryTest, out);
+        }
+        for (std::int32_t i : indicesOf(node))
+        {
+            const Entry& entry = entries[i];
+            if (entryTest(entry))
+                add(out, entry.element);
+        }
+    }
+
+    // Own entries first, then children whose region passes; stops at the first hit.
+    template <typename RegionTest, typename EntryTest>
+    bool anyNode(std::int32_t index, const RegionTest& regionTest, const EntryTest& entryTest) const
+    {
+        const Node& node = *getNode(index);
+        for (std::int32_t i : indicesOf(node))
+        {
+            if (entryTest(entries[i]))
+                return true;
+        }
+        for (std::int32_t child : {node.child0, node.child1})
+        {
+            const Node* c = getNode(child);
+            if (c && regionTest(c->region) && anyNode(child, regionTest, entryTest))
+                return true;
+        }
+        return false;
+    }
+
+    bool intersectsBox(const Box& box, const T* ignored) const
+    {
+        return anyNode(0, [&box](const Box& b) { return b.overlaps(box); },
+                       [&](const Entry& e) { return !(ignored && e.element == *ignored) && e.box.overlaps(box); });
+    }
+
+    bool intersectsSphere(const Sphere& sphere, const T* ignored) const
+    {
+        return anyNode(0, [&sphere](const Box& b) { return b.intersects(sphere); },
+                       [&](const Entry& e)
+                       { return !(ignored && e.element == *ignored) && e.box.intersects(sphere); });
+    }
+
+    bool nearestRayHit(const Node& node, const Ray& ray, float tMin, float tMax, glm::vec3& best, T& element) const
+    {
+        bool replaced = false;
+        for (std::int32_t i : indicesOf(node))
+        {
+            const Entry& entry = entries[i];
+            glm::vec3 point;
+            if (clipRay(entry.shape.planes, ray, point, tMin, tMax) &&
+                detail::distance2(ray.origin, point) < detail::distance2(ray.origin, best))
+            {
+                best = point;
+                element = entry.element;
+                replaced = true;
+            }
+        }
+        for (std::int32_t child : {node.child0, node.child1})
+        {
+            const Node* c = getNode(child);
+            if (c && reachedByRay(c->region, ray, tMin, tMax) && nearestRayHit(*c, ray, tMin, tMax, best, element))
+                replaced = true;
+        }
+        return replaced;
+    }
+
+    void nearestSegmentHit(const Node& node, const Ray& ray, float margin, float& bestDistance, Sphere& hit,
+                           bool& found) const
+    {
+        for (std::int32_t i : indicesOf(node))
+        {
+            Box grown = grow(entries[i].box, margin);
+            if (!grown.intersect(ray, 0.0f, 1.0f))
+                continue;
+            Sphere sphere = grown.boundingSphere();
+            float distance = std::sqrt(detail::distance2(ray.origin, sphere.center)) - sphere.radius;
+            if (distance < bestDistance)
+            {
+                hit = sphere;
+                bestDistance = distance;
+                found = true;
+            }
+        }
+        for (std::int32_t child : {node.child0, node.child1})
+        {
+            const Node* c = getNode(child);
+            if (c && grow(c->region, margin).intersect(ray, 0.0f, 1.0f))
+                nearestSegmentHit(*c, ray, margin, bestDistance, hit, found);
+        }
+    }
+
     // A node of this tree over the box, with the default kind and orientation.
     Node makeNode(const Box& box)
     {

@@ -56,10 +56,10 @@ std::string runtimeErrorOf(Call call)
 
 TEST(Column, TypeIdsNameTheirValueTypes)
 {
-    const char* names[] = {"Boolean", "Int8",  "UInt8",  "Int16",      "UInt16",    "Int32",   "UInt32",
-                           "Int64",   "UInt64", "Float", "Double",     "String",    "Vec2",    "Vec3",
-                           "Vec4",    "DVec2", "DVec3",  "DVec4",      "Quaternion", "Matrix4x4", "Color",
-                           "IntVec2", "IntVec3", "IntVec4", "UUID",     "Data"};
+    const char* names[] = {"Boolean", "Int8",    "UInt8",   "Int16",  "UInt16",     "Int32",     "UInt32",
+                           "Int64",   "UInt64",  "Float",   "Double", "String",     "Vec2",      "Vec3",
+                           "Vec4",    "DVec2",   "DVec3",   "DVec4",  "Quaternion", "Matrix4x4", "Color",
+                           "IntVec2", "IntVec3", "IntVec4", "UUID",   "Data"};
     for (int id = 0; id < 26; ++id)
     {
         auto column = BaseColumn::FromType(id);
@@ -76,8 +76,7 @@ TEST(Column, TypeIdsNameTheirValueTypes)
 TEST(Column, UnknownTypeIdsThrow)
 {
     for (int id : {26, -1, 1000})
-        EXPECT_EQ(runtimeErrorOf([&] { BaseColumn::FromType(id); }), "BaseColumn::FromType: unknown data type")
-            << id;
+        EXPECT_EQ(runtimeErrorOf([&] { BaseColumn::FromType(id); }), "BaseColumn::FromType: unknown data type") << id;
     EXPECT_EQ(runtimeErrorOf([] { BaseColumn::typeToString(-1); }), "to_string BaseColum unknown type: -1");
     EXPECT_EQ(runtimeErrorOf([] { BaseColumn::typeToString(26); }), "to_string BaseColum unknown type: 26");
 }
@@ -124,7 +123,8 @@ TEST(Column, StreamFormIsCountThenCells)
 
 TEST(Column, EveryTypeRoundTripsThroughItsStreamForm)
 {
-    auto roundTrip = [](const BaseColumn& column, BaseColumn& target) {
+    auto roundTrip = [](const BaseColumn& column, BaseColumn& target)
+    {
         DataStream stream;
         column.serialize(stream);
         target.deserialize(stream);

@@ -100,9 +100,9 @@ TEST(DataStream, ReadsBackWhatWasWrittenInOrder)
     Pair pair;
     pair.a = 42;
     pair.b = "x";
-    stream << true << char(-3) << (unsigned short)65000 << -7 << 3000000000u << -9000000000LL << 2.5f
-           << -0.125 << std::string("hello") << glm::ivec3(1, -2, 3) << glm::vec2(0.5f, -1.5f)
-           << glm::dvec3(1e100, -2, 3) << glm::quat(0.5f, 1, 2, 3) << pair;
+    stream << true << char(-3) << (unsigned short)65000 << -7 << 3000000000u << -9000000000LL << 2.5f << -0.125
+           << std::string("hello") << glm::ivec3(1, -2, 3) << glm::vec2(0.5f, -1.5f) << glm::dvec3(1e100, -2, 3)
+           << glm::quat(0.5f, 1, 2, 3) << pair;
 
     bool b = false;
     char c = 0;

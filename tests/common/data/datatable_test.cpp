@@ -1,9 +1,9 @@
 #include "common/data/datatable.h"
 
 #include "common/data/datastream.h"
-#include "common/util/log.h"
 #include "common/util/uuid.h"
 #include "tests/common/data/streambytes.h"
+#include "tests/support/logcapture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,18 +19,6 @@ using test::streamOf;
 
 namespace
 {
-
-// Collects what is written to the error channel while it lives.
-class ErrorCapture
-{
-public:
-    ErrorCapture() { ut::LogSinks::instance().addErrorSink(&stream); }
-    ~ErrorCapture() { ut::LogSinks::instance().removeErrorSink(&stream); }
-    std::string text() const { return stream.str(); }
-
-private:
-    std::ostringstream stream;
-};
 
 std::string printed(const DataTable& table)
 {
@@ -87,7 +75,7 @@ TEST(DataTable, GetFailuresReturnTheDefaultWithAWarning)
 {
     DataTable table(nullptr);
     table.newRow().set("ints", 4);
-    ErrorCapture capture;
+    test::LogCapture capture(test::LogCapture::error);
 
     table.setCurrentRow(0);
     EXPECT_EQ(table.get("missing", 1.5f), 1.5f);
@@ -102,7 +90,8 @@ TEST(DataTable, GetFailuresReturnTheDefaultWithAWarning)
     DataRow outside = table.getRow(1u);
     EXPECT_FALSE(outside.isValid());
     EXPECT_EQ(outside.get("ints", 9), 9);
-    EXPECT_NE(capture.text().find("Warning: Exception while reading ints from data column: "), capture.text().rfind("Warning"));
+    EXPECT_NE(capture.text().find("Warning: Exception while reading ints from data column: "),
+              capture.text().rfind("Warning"));
     std::string before = capture.text();
     EXPECT_EQ(outside.get("missing", 9), 9);
     EXPECT_EQ(capture.text(), before);
@@ -190,7 +179,7 @@ TEST(DataTable, UuidsComeFromUuidAndStringColumns)
 
     EXPECT_EQ(row.get("id", fallback), id);
     EXPECT_EQ(row.get("text", fallback), id);
-    ErrorCapture capture;
+    test::LogCapture capture(test::LogCapture::error);
     EXPECT_EQ(row.get("bad", fallback), fallback);
     EXPECT_NE(capture.text().find("Warning: Exception while reading bad from data column: "), std::string::npos);
     EXPECT_EQ(row.get("float", fallback), fallback);
@@ -300,7 +289,7 @@ TEST(DataTable, ReadingTakesRowsFromTheFirstNonEmptyColumnAndPadsShortOnes)
     stream << std::string("b") << 5 << 3u << 1 << 2 << 3;
     stream << std::string("c") << 11 << 1u << std::string("x");
     DataTable table(nullptr);
-    ErrorCapture capture;
+    test::LogCapture capture(test::LogCapture::error);
     table.deserialize(stream);
     EXPECT_EQ(table.getNumRows(), 3u);
     EXPECT_NE(capture.text().find("padded with defaults: a, c"), std::string::npos) << capture.text();

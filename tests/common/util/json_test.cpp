@@ -149,9 +149,9 @@ TEST(JsonValue, ValueFromRapidJsonCopiesConstantStrings)
 
 TEST(JsonText, RefusesTextThatIsNotOneStandardValue)
 {
-    const std::string cases[] = {"",         "   ",         "[1,]",   "{\"a\":1,}", "NaN",      "Infinity",
-                                 "/*c*/1",   "1 x",         "[1] 2",  "'a'",        "1e400",    "[",
-                                 "{\"a\" 1}", "\"a\x01\"", "{a:1}",  "tru",        "\"\\x\"", "[1 2]"};
+    const std::string cases[] = {"",          "   ",       "[1,]",  "{\"a\":1,}", "NaN",     "Infinity",
+                                 "/*c*/1",    "1 x",       "[1] 2", "'a'",        "1e400",   "[",
+                                 "{\"a\" 1}", "\"a\x01\"", "{a:1}", "tru",        "\"\\x\"", "[1 2]"};
     for (const std::string& text : cases)
         EXPECT_EQ(throwText([&] { Json::parse(text); }), "Unable to parse json string.") << text;
 }
@@ -205,12 +205,18 @@ TEST(JsonText, WritesDoublesWithTheFewestDigits)
         double value;
         const char* text;
     };
-    const Case cases[] = {{1.0, "1.0"},       {1e20, "100000000000000000000.0"},
-                          {1e21, "1e21"},     {0.000001, "0.000001"},
-                          {1e-7, "1e-7"},     {-0.0, "-0.0"},
-                          {0.0, "0.0"},       {1.5, "1.5"},
-                          {123.456, "123.456"}, {0.5, "0.5"},
-                          {1.5e22, "1.5e22"}, {1.25e-7, "1.25e-7"},
+    const Case cases[] = {{1.0, "1.0"},
+                          {1e20, "100000000000000000000.0"},
+                          {1e21, "1e21"},
+                          {0.000001, "0.000001"},
+                          {1e-7, "1e-7"},
+                          {-0.0, "-0.0"},
+                          {0.0, "0.0"},
+                          {1.5, "1.5"},
+                          {123.456, "123.456"},
+                          {0.5, "0.5"},
+                          {1.5e22, "1.5e22"},
+                          {1.25e-7, "1.25e-7"},
                           {0.1f, "0.10000000149011612"}};
     for (const Case& c : cases)
         EXPECT_EQ(Json(c.value).toString(), c.text) << c.text;

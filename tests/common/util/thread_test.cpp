@@ -49,6 +49,11 @@ std::string idText(std::thread::id id)
     return text.str();
 }
 
+std::string crashInfoName(std::thread::id id)
+{
+    return ut::dbgi::getInfo(ut::dbgi::threadKey("Thread Name", id));
+}
+
 bool ringHas(const std::string& text)
 {
     return ut::dbgi::ringTail().find(text) != std::string::npos;
@@ -108,11 +113,13 @@ TEST(Thread, MovedRecordKeepsTheThread)
 TEST(Thread, PerThreadValuesOfAnEndedThreadAreDropped)
 {
     std::thread::id ranOn;
-    ut::Thread thread("Values", [&] {
-        ranOn = std::this_thread::get_id();
-        *useIntStorage() = 5;
-        EXPECT_TRUE(hasInstance(ranOn));
-    });
+    ut::Thread thread("Values",
+                      [&]
+                      {
+                          ranOn = std::this_thread::get_id();
+                          *useIntStorage() = 5;
+                          EXPECT_TRUE(hasInstance(ranOn));
+                      });
     thread.join();
     EXPECT_FALSE(hasInstance(ranOn));
 }
@@ -122,16 +129,18 @@ TEST(Thread, StartingAThreadLeavesTheValuesOfRunningThreadsAlone)
     std::latch created(1), release(1);
     std::thread::id busyId;
     int* busyValue = nullptr;
-    ut::Thread busy("Busy", [&] {
-        busyId = std::this_thread::get_id();
-        busyValue = useIntStorage();
-        *busyValue = 11;
-        created.count_down();
-        release.wait();
-        // The cached pointer must still be the instance the holder owns.
-        EXPECT_EQ(useIntStorage(), busyValue);
-        EXPECT_TRUE(hasInstance(busyId));
-    });
+    ut::Thread busy("Busy",
+                    [&]
+                    {
+                        busyId = std::this_thread::get_id();
+                        busyValue = useIntStorage();
+                        *busyValue = 11;
+                        created.count_down();
+                        release.wait();
+                        // The cached pointer must still be the instance the holder owns.
+                        EXPECT_EQ(useIntStorage(), busyValue);
+                        EXPECT_TRUE(hasInstance(busyId));
+                    });
     created.wait();
 
     ut::Thread other("Other", [] { *useIntStorage() = 1; });
@@ -139,12 +148,14 @@ TEST(Thread, StartingAThreadLeavesTheValuesOfRunningThreadsAlone)
     // Adopting a running system thread must not drop its values either.
     std::latch adoptedReady(1), adoptedRelease(1);
     std::thread::id adoptedId;
-    std::thread system([&] {
-        adoptedId = std::this_thread::get_id();
-        useIntStorage();
-        adoptedReady.count_down();
-        adoptedRelease.wait();
-    });
+    std::thread system(
+        [&]
+        {
+            adoptedId = std::this_thread::get_id();
+            useIntStorage();
+            adoptedReady.count_down();
+            adoptedRelease.wait();
+        });
     adoptedReady.wait();
     ut::Thread adopted("Adopted", std::move(system));
     EXPECT_TRUE(hasInstance(adoptedId));
@@ -163,16 +174,20 @@ TEST(Thread, LogsItsStartBeforeTheConstructorReturnsAndItsEndWhenJoined)
     std::latch release(1);
     std::thread::id ranOn;
     {
-        ut::Thread thread(name, [&] {
-            ranOn = std::this_thread::get_id();
-            release.wait();
-        });
+        ut::Thread thread(name,
+                          [&]
+                          {
+                              ranOn = std::this_thread::get_id();
+                              release.wait();
+                          });
         // Written by the constructor, while the thread still waits.
         EXPECT_TRUE(ringHas("Starting thread [" + name + "]...\nStarted thread [" + name + "] with id "));
         EXPECT_FALSE(ringHas("Thread [" + name + "]"));
         release.count_down();
         thread.join();
+        EXPECT_EQ(crashInfoName(ranOn), name);
     }
+    EXPECT_EQ(crashInfoName(ranOn), "");
     const std::string id = idText(ranOn);
     EXPECT_TRUE(ringHas("Started thread [" + name + "] with id " + id + "\n"));
     EXPECT_TRUE(ringHas("Thread [" + name + "] with id " + id + " exiting...\nThread [" + name + "] with id " + id +
@@ -183,10 +198,20 @@ TEST(Thread, LogsItsStartBeforeTheConstructorReturnsAndItsEndWhenJoined)
 TEST(Thread, DetachedOrMovedFromRecordsLogNoEnd)
 {
     const std::string detachedName = uniqueName("Detached");
+    std::thread::id detachedId;
     {
-        ut::Thread thread(detachedName, [] {});
+        std::latch started(1);
+        ut::Thread thread(detachedName,
+                          [&]
+                          {
+                              detachedId = std::this_thread::get_id();
+                              started.count_down();
+                          });
+        started.wait();
         thread.detach();
     }
+    // A detached thread keeps its crash-report entry.
+    EXPECT_EQ(crashInfoName(detachedId), detachedName);
     EXPECT_TRUE(ringHas("Started thread [" + detachedName + "] with id "));
     EXPECT_FALSE(ringHas("Thread [" + detachedName + "]"));
 
@@ -204,9 +229,11 @@ TEST(Thread, DetachedOrMovedFromRecordsLogNoEnd)
 TEST(Thread, EmptyNameAndAdoptedThreadsAreAnnounced)
 {
     {
-        ut::Thread unnamed("", [] {});
+        std::thread::id unnamedId;
+        ut::Thread unnamed("", [&] { unnamedId = std::this_thread::get_id(); });
         EXPECT_EQ(ut::dbgi::ringStream.lastLine().rfind("Started thread [] with id ", 0), 0u);
         unnamed.join();
+        EXPECT_TRUE(ut::dbgi::collectInfo().count(ut::dbgi::threadKey("Thread Name", unnamedId)) == 0);
     }
     const std::string name = uniqueName("Adopted");
     std::latch release(1);

@@ -43,24 +43,27 @@ bool registered(ut::ThreadLocalStorage* storage)
 TEST(ThreadLocalInitializer, FirstCallCreatesOneInstanceAndLaterCallsReuseIt)
 {
     auto& storage = countedStorage();
-    ut::Thread("First", [&] {
-        const int before = Counted::constructed;
-        Counted* cached = nullptr;
-        ut::ThreadLocalResult<Counted> first = storage.getOrInitialize(cached);
-        ASSERT_NE(first.get(), nullptr);
-        EXPECT_EQ(cached, first.get());
-        EXPECT_EQ(&first.getInitializer(), &storage);
-        EXPECT_EQ(first.get()->value, 7);
+    ut::Thread("First",
+               [&]
+               {
+                   const int before = Counted::constructed;
+                   Counted* cached = nullptr;
+                   ut::ThreadLocalResult<Counted> first = storage.getOrInitialize(cached);
+                   ASSERT_NE(first.get(), nullptr);
+                   EXPECT_EQ(cached, first.get());
+                   EXPECT_EQ(&first.getInitializer(), &storage);
+                   EXPECT_EQ(first.get()->value, 7);
 
-        // A fresh cache on the same thread finds the same instance in the map.
-        Counted* otherCache = nullptr;
-        EXPECT_EQ(storage.getOrInitialize(otherCache).get(), first.get());
-        ut::ThreadLocalResult<Counted> again = storage.getOrInitialize(cached);
-        EXPECT_EQ(again.get(), first.get());
-        EXPECT_EQ(&again.getInitializer(), &storage);
-        EXPECT_EQ(Counted::constructed - before, 1);
-        EXPECT_TRUE(registered(&storage));
-    }).join();
+                   // A fresh cache on the same thread finds the same instance in the map.
+                   Counted* otherCache = nullptr;
+                   EXPECT_EQ(storage.getOrInitialize(otherCache).get(), first.get());
+                   ut::ThreadLocalResult<Counted> again = storage.getOrInitialize(cached);
+                   EXPECT_EQ(again.get(), first.get());
+                   EXPECT_EQ(&again.getInitializer(), &storage);
+                   EXPECT_EQ(Counted::constructed - before, 1);
+                   EXPECT_TRUE(registered(&storage));
+               })
+        .join();
 }
 
 TEST(ThreadLocalInitializer, CachedPathTakesNoLock)
@@ -69,14 +72,16 @@ TEST(ThreadLocalInitializer, CachedPathTakesNoLock)
     Counted* cached = nullptr;
     Counted* instance = nullptr;
     std::latch cachedReady(1), lockHeld(1), done(1);
-    ut::Thread worker("Cached", [&] {
-        instance = storage.getOrInitialize(cached).get();
-        cachedReady.count_down();
-        lockHeld.wait();
-        // Would wait for ever if the cached path locked the mutex.
-        EXPECT_EQ(storage.getOrInitialize(cached).get(), instance);
-        done.count_down();
-    });
+    ut::Thread worker("Cached",
+                      [&]
+                      {
+                          instance = storage.getOrInitialize(cached).get();
+                          cachedReady.count_down();
+                          lockHeld.wait();
+                          // Would wait for ever if the cached path locked the mutex.
+                          EXPECT_EQ(storage.getOrInitialize(cached).get(), instance);
+                          done.count_down();
+                      });
     cachedReady.wait();
     {
         std::lock_guard<std::mutex> lock(storage.mutex);
@@ -92,7 +97,8 @@ TEST(ThreadLocalInitializer, EachThreadGetsItsOwnInstance)
     Counted* a = nullptr;
     Counted* b = nullptr;
     std::latch bothCreated(3), checked(1);
-    auto use = [&](Counted*& out) {
+    auto use = [&](Counted*& out)
+    {
         Counted* cached = nullptr;
         out = storage.getOrInitialize(cached).get();
         bothCreated.arrive_and_wait();
@@ -111,14 +117,17 @@ TEST(ThreadLocalInitializer, EachThreadGetsItsOwnInstance)
 TEST(ThreadLocalInitializer, FactoryMakesEveryThreadsInstance)
 {
     static std::atomic<int> calls = 0;
-    static ut::ThreadLocalInitializer<int> storage([] {
-        ++calls;
-        return std::make_shared<int>(42);
-    });
+    static ut::ThreadLocalInitializer<int> storage(
+        []
+        {
+            ++calls;
+            return std::make_shared<int>(42);
+        });
     calls = 0;
     // Both threads live at once, so their ids differ.
     std::latch bothCreated(2);
-    auto use = [&] {
+    auto use = [&]
+    {
         int* cached = nullptr;
         EXPECT_EQ(*storage.getOrInitialize(cached).get(), 42);
         bothCreated.arrive_and_wait();
@@ -132,20 +141,25 @@ TEST(ThreadLocalInitializer, FactoryMakesEveryThreadsInstance)
 TEST(ThreadLocalInitializer, ThrowingFactoryLeavesNothingAndTheNextCallRetries)
 {
     static bool fail;
-    static ut::ThreadLocalInitializer<int> storage([] {
-        if (fail)
-            throw std::runtime_error("factory fails");
-        return std::make_shared<int>(2);
-    });
+    static ut::ThreadLocalInitializer<int> storage(
+        []
+        {
+            if (fail)
+                throw std::runtime_error("factory fails");
+            return std::make_shared<int>(2);
+        });
     fail = true;
-    ut::Thread("Retry", [] {
-        int* cached = nullptr;
-        EXPECT_THROW(storage.getOrInitialize(cached), std::runtime_error);
-        EXPECT_EQ(cached, nullptr);
-        fail = false;
-        EXPECT_EQ(*storage.getOrInitialize(cached).get(), 2);
-        EXPECT_NE(cached, nullptr);
-    }).join();
+    ut::Thread("Retry",
+               []
+               {
+                   int* cached = nullptr;
+                   EXPECT_THROW(storage.getOrInitialize(cached), std::runtime_error);
+                   EXPECT_EQ(cached, nullptr);
+                   fail = false;
+                   EXPECT_EQ(*storage.getOrInitialize(cached).get(), 2);
+                   EXPECT_NE(cached, nullptr);
+               })
+        .join();
 }
 
 TEST(ThreadLocalInitializer, EraseDropsOnlyThatThreadsInstance)
@@ -157,18 +171,20 @@ TEST(ThreadLocalInitializer, EraseDropsOnlyThatThreadsInstance)
     std::weak_ptr<Counted> dropped;
     std::thread::id other;
     std::latch created(1), erased(1);
-    ut::Thread thread("Other", [&] {
-        Counted* otherCache = nullptr;
-        storage.getOrInitialize(otherCache);
-        other = std::this_thread::get_id();
-        {
-            std::lock_guard<std::mutex> lock(storage.mutex);
-            dropped = storage.instances.at(other);
-        }
-        created.count_down();
-        // Stays away from the holder until its instance is gone.
-        erased.wait();
-    });
+    ut::Thread thread("Other",
+                      [&]
+                      {
+                          Counted* otherCache = nullptr;
+                          storage.getOrInitialize(otherCache);
+                          other = std::this_thread::get_id();
+                          {
+                              std::lock_guard<std::mutex> lock(storage.mutex);
+                              dropped = storage.instances.at(other);
+                          }
+                          created.count_down();
+                          // Stays away from the holder until its instance is gone.
+                          erased.wait();
+                      });
     created.wait();
     storage.erase(std::thread::id());
     EXPECT_EQ(entriesOf(storage), 2u);

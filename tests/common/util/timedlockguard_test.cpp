@@ -2,6 +2,7 @@
 
 #include "common/util/debuginfo.h"
 #include "common/util/stacktrace.h"
+#include "tests/common/util/sentreports.h"
 #include "tests/support/logcapture.h"
 
 #include <gtest/gtest.h>
@@ -16,25 +17,6 @@ namespace
 
 // Test timings: the production wait of 10 s / 30 s scaled down to milliseconds.
 const ut::LockTiming quick{100, 0.02f, 0.05f};
-
-// Records the reports the guard sends instead of sending them.
-struct SentReports
-{
-    static inline std::mutex mutex;
-    static inline std::vector<ut::StackTrace> traces;
-
-    SentReports()
-    {
-        std::lock_guard lock(mutex);
-        traces.clear();
-        previous = ut::StackTrace::setSender([](const ut::StackTrace& trace, const ut::StackTrace::ThreadTraces&) {
-            std::lock_guard lock(mutex);
-            traces.push_back(trace);
-        });
-    }
-    ~SentReports() { ut::StackTrace::setSender(previous); }
-    ut::StackTrace::Sender previous;
-};
 
 std::string threadIdText()
 {
@@ -83,7 +65,7 @@ TEST(TimedLockGuard, RecursiveMutexHeldByTheSameThreadIsTakenAtOnce)
 TEST(TimedLockGuard, WaitsThroughAReportUntilTheHolderReleases)
 {
     test::LogCapture error(test::LogCapture::error);
-    SentReports sent;
+    test::SentReports sent;
     ut::TrackedMutex<std::mutex> tracked;
     std::promise<void> holding;
     std::thread holder([&] {
@@ -104,13 +86,13 @@ TEST(TimedLockGuard, WaitsThroughAReportUntilTheHolderReleases)
     EXPECT_GE(test::countOf(text, " failed to acquire void wait(), mutex [locked at void hold(), mutex] after "), 1)
         << text;
     EXPECT_EQ(test::countOf(text, "Deadlock of at least"), 0);
-    EXPECT_TRUE(SentReports::traces.empty());
+    EXPECT_TRUE(sent.sent().empty());
 }
 
 TEST(TimedLockGuard, GivesUpOnAMutexThatIsNeverReleased)
 {
     test::LogCapture error(test::LogCapture::error);
-    SentReports sent;
+    test::SentReports sent;
     ut::TrackedMutex<std::mutex> mutex;
     // The calling thread itself holds it: a plain mutex cannot be taken again.
     ut::TimedLockGuard held(mutex, std::string("void outer()"), std::string("mutex"));
@@ -134,10 +116,11 @@ TEST(TimedLockGuard, GivesUpOnAMutexThatIsNeverReleased)
     EXPECT_GE(test::countOf(text, " failed to acquire "), 2) << text;
     EXPECT_EQ(test::countOf(text, "Deadlock of at least "), 1) << text;
     EXPECT_NE(text.find(" seconds detected, sending stack trace\n"), std::string::npos);
-    ASSERT_EQ(SentReports::traces.size(), 1u);
-    EXPECT_EQ(SentReports::traces[0].subtype, "Deadlock");
-    EXPECT_EQ(SentReports::traces[0].message, "Deadlock of at least 0 seconds detected!");
-    EXPECT_FALSE(SentReports::traces[0].frames.empty());
+    const auto traces = sent.sent();
+    ASSERT_EQ(traces.size(), 1u);
+    EXPECT_EQ(traces[0].subtype, "Deadlock");
+    EXPECT_EQ(traces[0].message, "Deadlock of at least 0 seconds detected!");
+    EXPECT_FALSE(traces[0].frames.empty());
 }
 
 TEST(TrackedMutex, KeepsTheLastHoldersLocationAfterRelease)
@@ -164,7 +147,7 @@ TEST(TrackedMutex, KeepsTheLastHoldersLocationAfterRelease)
 TEST(TrackedMutex, ReportNamesTheHoldersLocationCutTo255Characters)
 {
     test::LogCapture error(test::LogCapture::error);
-    SentReports sent;
+    test::SentReports sent;
     ut::TrackedMutex<std::mutex> tracked;
     const std::string longWhere(300, 'w');
     ut::TimedLockGuard holder(tracked, longWhere, std::string("mutex"));
@@ -186,7 +169,7 @@ TEST(TrackedMutex, ReportNamesTheHoldersLocationCutTo255Characters)
 TEST(TrackedMutex, MutexTakenWithoutAGuardShowsAnEmptyHolder)
 {
     test::LogCapture error(test::LogCapture::error);
-    SentReports sent;
+    test::SentReports sent;
     ut::TrackedMutex<std::mutex> tracked;
     std::lock_guard direct(tracked.mutex);
     EXPECT_THROW(ut::TimedLockGuard(tracked, std::string("w"), std::string("n"), quick), std::runtime_error);

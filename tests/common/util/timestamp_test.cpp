@@ -1,11 +1,13 @@
 #include "common/util/timestamp.h"
 
 #include "common/data/datastream.h"
+#include "common/data/datatable.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -149,4 +151,18 @@ TEST(TimeStamp, StreamFormIsSixFourByteFields)
     stream >> back;
     EXPECT_EQ(back, stamp);
     EXPECT_THROW(stream >> back, std::out_of_range);
+}
+
+TEST(TimeStamp, TableFormIsSixIntColumnsUnderAPrefix)
+{
+    DataTable table(nullptr);
+    DataRow row = table.newRow();
+    TimeStamp stamp{2017, 3, 5, 9, 7, 2};
+    stamp.toRow("last_online_3", row);
+    std::set<std::string> expected = {"last_online_3_year", "last_online_3_month", "last_online_3_day",
+                                      "last_online_3_hour", "last_online_3_minute", "last_online_3_second"};
+    EXPECT_EQ(table.getColumnNames(), expected);
+    EXPECT_EQ(row.get<int32_t>("last_online_3_minute", -1), 7);
+    EXPECT_EQ(TimeStamp::fromRow("last_online_3", row), stamp);
+    EXPECT_EQ(TimeStamp::fromRow("last_online_4", row), TimeStamp());
 }

@@ -154,6 +154,18 @@ TEST(WorkChain, ContinueWithPutsTheChainBetweenAPacketAndItsSuccessors)
     EXPECT_TRUE(alone->successors.empty());
 }
 
+TEST(WorkChain, RefusesEmptyPacketPointers)
+{
+    Recorder make;
+    ut::WorkChain chain;
+    auto p = make("P");
+    chain.enchain(p);
+    EXPECT_THROW(chain.enchain(Packet()), std::invalid_argument);
+    EXPECT_THROW(chain.enchain(std::vector<Packet>{make("A"), nullptr}), std::invalid_argument);
+    EXPECT_EQ(chain.tail, p);
+    EXPECT_TRUE(p->successors.empty());
+}
+
 TEST(WorkChain, ContinueWithAChainEndingInAGroupJoinsTheGroupFirst)
 {
     Recorder make;

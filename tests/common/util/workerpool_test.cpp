@@ -342,6 +342,55 @@ TEST(WorkerPool, ARestartAfterALoweredCountGetsAllItsWorkers)
     EXPECT_THROW(pool.setNumThreads(-1), std::invalid_argument);
 }
 
+TEST(WorkerPool, LoweringTheCountQueuesOneStopPacketPerEndingWorker)
+{
+    FifoPool pool("Lowering", 3);
+    std::latch started(3);
+    std::latch release(1);
+    for (int i = 0; i < 3; ++i)
+    {
+        pool.push(ut::make_work("busy", [&] {
+            started.count_down();
+            release.wait();
+        }));
+    }
+    started.wait();
+    pool.setNumThreads(3);
+    EXPECT_EQ(pool.queue.size(), 0u);
+    pool.setNumThreads(1);
+    {
+        std::lock_guard<std::mutex> lock(pool.queue.mutex);
+        ASSERT_EQ(pool.queue.items.size(), 2u);
+        for (const auto& item : pool.queue.items)
+            EXPECT_TRUE(item->isPoisonPill());
+    }
+    release.count_down();
+    pool.stop();
+}
+
+TEST(WorkerPool, AWorkerOutlivesAFailureOfTheCompletionStep)
+{
+    class FailingHook : public ut::WorkPacket
+    {
+    public:
+        void run() override {}
+        void onFinished() override { throw std::runtime_error("completion hook failed"); }
+    };
+    test::LogCapture errors(test::LogCapture::error);
+    FifoPool pool("Hook", 1);
+    RunLog log;
+    Countdown done(1);
+    auto failing = std::make_shared<FailingHook>();
+    failing->successors = {log.packet("never")};
+    pool.push(failing);
+    pool.push(log.packet("next", &done));
+    ASSERT_TRUE(done.wait());
+    pool.stop();
+    EXPECT_EQ(log.get(), std::vector<std::string>{"next"});
+    EXPECT_EQ(test::countOf(errors.text(), "Exception in Hook WorkPool worker thread 0: completion hook failed\n"), 1)
+        << errors.text();
+}
+
 TEST(WorkerPool, TheEventRingKeepsTheNewestEvents)
 {
     FifoPool pool("Events", 1, 2);
@@ -375,6 +424,23 @@ TEST(WorkerPool, KeepsFinishedPacketsForTheOwner)
     std::lock_guard<std::mutex> lock(pool.finishedMutex);
     EXPECT_EQ(pool.finishedPackets, (std::list<Packet>{first, second}));
     EXPECT_TRUE(first->isFinished());
+}
+
+TEST(WorkerPool, WorkersShowTheirCurrentPacketInTheCrashInformation)
+{
+    FifoPool pool("Crashinfo", 1);
+    std::string seen;
+    std::string key;
+    Countdown done(1);
+    pool.push(ut::make_work("Long Named Work", [&] {
+        key = ut::dbgi::threadKey("Workpacket");
+        seen = ut::dbgi::getInfo(key);
+        done.arrive();
+    }));
+    ASSERT_TRUE(done.wait());
+    pool.stop();
+    EXPECT_EQ(seen, "Long Named Work");
+    EXPECT_EQ(ut::dbgi::getInfo(key), "");
 }
 
 TEST(WorkerPool, DestroyingAPoolReleasesQueuedPacketsUnrun)

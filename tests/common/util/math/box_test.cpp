@@ -2,11 +2,14 @@
 
 #include "common/util/math/cartesiandirection.h"
 #include "common/util/math/matrix.h"
+#include "common/util/math/ray.h"
 #include "common/util/math/sphere.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <iomanip>
+#include <limits>
 #include <sstream>
 
 namespace
@@ -173,4 +176,72 @@ TEST(Box, MirrorsAcrossAnAxisPlane)
     invalid.type = CartesianDirection::Type(6);
     box.mirror(invalid, {0, 0, 0});
     expectBox(box, {1, 5, -3}, {2, 6, -2});
+}
+
+TEST(Box, OverlapCountsTouchingAtItsUpperFacesOnly)
+{
+    Box box = Box::fromCorners({0, 0, 0}, {1, 1, 1});
+    struct Case
+    {
+        glm::vec3 lower, upper;
+        bool overlaps;
+    };
+    const Case cases[] = {
+        {{0.5f, 0.5f, 0.5f}, {2, 2, 2}, true},
+        {{1, 0, 0}, {2, 1, 1}, true},    // other starts on our upper face
+        {{-1, 0, 0}, {0, 1, 1}, false},  // other ends on our lower face
+        {{0, 0, 1}, {1, 1, 2}, true},
+        {{0, -1, 0}, {1, 0, 1}, false},
+        {{2, 0, 0}, {3, 1, 1}, false},
+        {{std::nanf(""), 0, 0}, {1, 1, 1}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(box.overlaps(Box::fromCorners(c.lower, c.upper)), c.overlaps) << c.lower.x << " " << c.lower.y;
+}
+
+TEST(Box, RayIntersectionGivesTheEntryPointWithinTheRange)
+{
+    Box box = Box::fromCorners({0, 0, 0}, {2, 2, 2});
+    const glm::vec3 untouched(-99);
+    struct Case
+    {
+        glm::vec3 origin, direction;
+        float tMin, tMax;
+        bool hit;
+        glm::vec3 point;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        // Inside: the origin, whatever the range.
+        {{1, 1, 1}, {1, 0, 0}, 5, 6, true, {1, 1, 1}},
+        {{1, 1, 1}, {0, 0, 0}, 0, 1, true, {1, 1, 1}},
+        // From outside, along every axis and both signs.
+        {{-3, 1, 1}, {1, 0, 0}, 0, 10, true, {0, 1, 1}},
+        {{5, 1, 1}, {-1, 0, 0}, 0, 10, true, {2, 1, 1}},
+        {{1, -3, 1}, {0, 2, 0}, 0, 10, true, {1, 0, 1}},
+        {{1, 1, 7}, {0, 0, -1}, 0, inf, true, {1, 1, 2}},
+        {{-1, -1, -1}, {1, 1, 1}, 0, 10, true, {0, 0, 0}},
+        // The range ends before the box, or starts behind it.
+        {{-3, 1, 1}, {1, 0, 0}, 0, 3, false, untouched},
+        {{-3, 1, 1}, {1, 0, 0}, 5, 10, false, untouched},
+        {{5, 1, 1}, {1, 0, 0}, 0, 10, false, untouched},
+        // Missing beside the box, parallel to a face.
+        {{-3, 3, 1}, {1, 0, 0}, 0, 10, false, untouched},
+        {{-3, 1, 1}, {1, 5, 0}, 0, 10, false, untouched},
+        // From a point of a face: into the box is a hit there, out of it is not.
+        {{0, 1, 1}, {1, 0, 0}, 0, 10, true, {0, 1, 1}},
+        {{0, 1, 1}, {-1, 0, 0}, 0, 10, false, untouched},
+        // Along a face: counted as inside the slab of that axis.
+        {{-3, 0, 1}, {1, 0, 0}, 0, 10, true, {0, 0, 1}},
+    };
+    for (const Case& c : cases)
+    {
+        Ray ray(c.origin, c.direction);
+        glm::vec3 point = untouched;
+        EXPECT_EQ(box.intersect(ray, point, c.tMin, c.tMax), c.hit)
+            << c.origin.x << "," << c.origin.y << "," << c.origin.z << " dir " << c.direction.x << ","
+            << c.direction.y << "," << c.direction.z;
+        EXPECT_EQ(point, c.point) << c.origin.x << "," << c.origin.y << "," << c.origin.z;
+        EXPECT_EQ(box.intersect(ray, c.tMin, c.tMax), c.hit);
+    }
 }

@@ -1,9 +1,12 @@
 #include "common/util/math/bsptree.h"
 
+#include "common/util/math/triangle.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <random>
 #include <set>
@@ -334,4 +337,337 @@ TEST(BspTree, FailedBuildLeavesTheTreeAsItWas)
     EXPECT_EQ(tree.nodes.size(), nodeCount);
     EXPECT_TRUE(tree.overlapping);
     EXPECT_EQ(heldBelow(tree, 0).size(), heldBelow(buildIndexTree(rowOfTen(), true), 0).size());
+}
+
+namespace
+{
+
+// A random plan of integer blocks of every shape kind and orientation.
+std::vector<TestItem> randomPlan(std::mt19937& engine, int count)
+{
+    auto random = [&engine](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(engine); };
+    std::vector<TestItem> items;
+    for (int i = 0; i < count; ++i)
+    {
+        glm::vec3 lower(float(random(-12, 12)), float(random(-4, 4)), float(random(-6, 6)));
+        glm::vec3 size(float(random(1, 4)), float(random(1, 3)), float(random(1, 2)));
+        TestItem item = block(100 + i, lower, lower + size);
+        int look = random(0, 5), up = random(0, 3);
+        up = (look / 2 * 2 + 2 + up) % 6; // on another axis
+        item.box = ShapedBox(item.box, BlockShape(random(0, 8)), CartesianDirection::Type(look),
+                             CartesianDirection::Type(up));
+        items.push_back(item);
+    }
+    return items;
+}
+
+glm::vec3 randomPoint(std::mt19937& engine)
+{
+    std::uniform_real_distribution<float> x(-15, 17), y(-6, 8), z(-8, 9);
+    return {x(engine), y(engine), z(engine)};
+}
+
+// Half of the values on whole numbers, so faces meet exactly.
+float maybeWhole(std::mt19937& engine, float v)
+{
+    return engine() % 2 ? std::round(v) : v;
+}
+
+template <typename Test>
+std::set<int> matching(const IndexTree& tree, Test test)
+{
+    std::set<int> found;
+    for (const IndexTree::Entry& entry : tree.entries)
+    {
+        if (test(entry))
+            found.insert(entry.element);
+    }
+    return found;
+}
+
+float distance2(glm::vec3 a, glm::vec3 b)
+{
+    return glm::dot(a - b, a - b);
+}
+
+} // namespace
+
+TEST(BspTree, QueriesEqualABruteForceScanInBothModes)
+{
+    std::mt19937 engine(4242);
+    std::uniform_real_distribution<float> unit(0, 1), sign(-1, 1);
+    for (int plan = 0; plan < 12; ++plan)
+    {
+        std::vector<TestItem> items = randomPlan(engine, 10 + plan * 8);
+        for (bool overlap : {true, false})
+        {
+            IndexTree tree = buildIndexTree(items, overlap);
+            for (int q = 0; q < 150; ++q)
+            {
+                SCOPED_TRACE(testing::Message() << "plan " << plan << " overlap " << overlap << " query " << q);
+                glm::vec3 p = randomPoint(engine);
+                for (int a = 0; a < 3; ++a)
+                    p[a] = maybeWhole(engine, p[a]);
+                glm::vec3 extent(maybeWhole(engine, unit(engine) * 6), maybeWhole(engine, unit(engine) * 4),
+                                 maybeWhole(engine, unit(engine) * 3));
+                Box box = Box::fromCorners(p, p + extent);
+                Sphere sphere(p, maybeWhole(engine, unit(engine) * 4));
+                ShapedBox shaped(box, BlockShape(q % 9));
+                SatShape shape(shaped);
+                // Rays start off the faces: one leaving a block from a point of its face
+                // touches it only there, which the entry test counts and the region test does not.
+                glm::vec3 from = randomPoint(engine);
+                Ray ray(from, glm::vec3(sign(engine), sign(engine), sign(engine)) * 30.0f);
+                if (q % 5 == 0)
+                    ray = Ray(from, glm::vec3(0, 0, sign(engine) * 20.0f));
+                float tMax = q % 3 ? 1.0f : unit(engine);
+                float margin = unit(engine) * 2;
+
+                std::set<int> found;
+                tree.queryBox(box, found);
+                EXPECT_EQ(found, matching(tree, [&](const auto& e) { return e.box.overlaps(box); }));
+                EXPECT_EQ(tree.intersectsBox(box), !found.empty());
+                if (found.size() == 1)
+                {
+                    EXPECT_FALSE(tree.intersectsBox(box, *found.begin()));
+                }
+
+                found.clear();
+                tree.querySphere(sphere, found);
+                EXPECT_EQ(found, matching(tree, [&](const auto& e) { return e.box.intersects(sphere); }));
+                EXPECT_EQ(tree.intersectsSphere(sphere), !found.empty());
+
+                found.clear();
+                tree.queryShape(shape, found);
+                EXPECT_EQ(found, matching(tree, [&](const auto& e) { return detail::satOverlaps(e.shape, shape); }));
+
+                found.clear();
+                tree.queryRay(ray, 0.0f, tMax, found);
+                std::set<int> hit = matching(tree, [&](const auto& e) { return clipRay(e.shape.planes, ray, 0.0f, tMax); });
+                EXPECT_EQ(found, hit);
+                EXPECT_EQ(tree.intersectsRay(ray, 0.0f, tMax, -1), !hit.empty());
+
+                // The nearest entry point, from a best point far away.
+                glm::vec3 best = ray.origin + glm::vec3(1e6f);
+                int element = -7;
+                float nearest = std::numeric_limits<float>::infinity();
+                for (const IndexTree::Entry& e : tree.entries)
+                {
+                    glm::vec3 entry;
+                    if (clipRay(e.shape.planes, ray, entry, 0.0f, tMax))
+                        nearest = std::min(nearest, distance2(ray.origin, entry));
+                }
+                EXPECT_EQ(tree.nearestRayHit(ray, 0.0f, tMax, best, element), !hit.empty());
+                if (!hit.empty())
+                {
+                    EXPECT_EQ(distance2(ray.origin, best), nearest);
+                    EXPECT_TRUE(hit.count(element));
+                }
+
+                // The grown-box tests of the grid's obstacle queries.
+                auto grown = [margin](const ShapedBox& b)
+                {
+                    ShapedBox g = b;
+                    g.lower -= glm::vec3(margin);
+                    g.upper += glm::vec3(margin);
+                    return g;
+                };
+                Ray segment(ray.origin, ray.direction * tMax);
+                EXPECT_EQ(tree.anyRayHit(segment, margin),
+                          !matching(tree, [&](const auto& e) { return grown(e.box).intersect(segment, 0.0f, 1.0f); })
+                               .empty());
+                p = ray.origin;
+                auto strictlyIn = [&](const Box& b)
+                { return glm::all(glm::lessThan(b.lower, p)) && glm::all(glm::lessThan(p, b.upper)); };
+                Sphere pointHit(glm::vec3(-99), -1);
+                bool anyPoint = !matching(tree, [&](const auto& e) { return strictlyIn(grown(e.box)); }).empty();
+                EXPECT_EQ(tree.anyPointHit(p, margin, pointHit), anyPoint);
+                if (anyPoint)
+                {
+                    EXPECT_NE(pointHit.radius, -1.0f);
+                }
+
+                Triangle triangle(p, p + extent, p + glm::vec3(extent.x, 0, 0));
+                std::vector<glm::vec3> packed;
+                int corners, faceAxes, edgeAxes;
+                triangle.getSatGeometry(packed, corners, faceAxes, edgeAxes);
+                EXPECT_EQ(tree.anyShapeHit(packed.data(), 3, 1, 3, margin),
+                          !matching(tree,
+                                    [&](const auto& e)
+                                    {
+                                        std::vector<glm::vec3> g;
+                                        std::uint32_t c, f, d;
+                                        grown(e.box).getSatGeometry(g, c, f, d);
+                                        return satIntersects(g.data(), c, f, d, packed.data(), 3, 1, 3);
+                                    })
+                               .empty());
+
+                float bestDistance = std::numeric_limits<float>::infinity(), expected = bestDistance;
+                for (const IndexTree::Entry& e : tree.entries)
+                {
+                    Box g = grown(e.box);
+                    if (g.intersect(segment, 0.0f, 1.0f))
+                    {
+                        Sphere s = g.boundingSphere();
+                        expected = std::min(expected, std::sqrt(distance2(segment.origin, s.center)) - s.radius);
+                    }
+                }
+                Sphere nearestSphere;
+                bool foundNearest = false;
+                tree.nearestSegmentHit(segment, margin, bestDistance, nearestSphere, foundNearest);
+                EXPECT_EQ(foundNearest, expected != std::numeric_limits<float>::infinity());
+                EXPECT_EQ(bestDistance, expected);
+            }
+        }
+    }
+}
+
+TEST(BspTree, BoxAndSphereQueriesCountTouchingAsTheSpecialCasesSay)
+{
+    IndexTree tree = buildIndexTree(rowOfTen(), true);
+    std::set<int> found;
+    // Touching from above (query lower on the entry's upper face) overlaps ...
+    tree.queryBox(Box::fromCorners({3.2f, 1, 0}, {3.5f, 2, 1}), found);
+    EXPECT_EQ(found, (std::set<int>{3}));
+    // ... touching from below does not.
+    found.clear();
+    tree.queryBox(Box::fromCorners({3.2f, -1, 0}, {3.5f, 0, 1}), found);
+    EXPECT_TRUE(found.empty());
+    EXPECT_FALSE(tree.intersectsBox(Box::fromCorners({3.2f, -1, 0}, {3.5f, 0, 1})));
+    // A sphere whose surface touches a box reaches it.
+    found.clear();
+    tree.querySphere(Sphere(glm::vec3(3.5f, 0.5f, 3), 2), found);
+    EXPECT_EQ(found, (std::set<int>{3}));
+    // The only overlapping block, ignored.
+    EXPECT_TRUE(tree.intersectsBox(Box::fromCorners({3.2f, 0.2f, 0.2f}, {3.5f, 0.5f, 0.5f})));
+    EXPECT_FALSE(tree.intersectsBox(Box::fromCorners({3.2f, 0.2f, 0.2f}, {3.5f, 0.5f, 0.5f}), 3));
+    EXPECT_FALSE(tree.intersectsSphere(Sphere(glm::vec3(3.5f, 0.5f, 0.5f), 0.1f), 3));
+
+    // Queries on an empty tree find nothing.
+    IndexTree empty = buildIndexTree({}, true);
+    found.clear();
+    empty.queryBox(Box::fromCorners(glm::vec3(-1e9f), glm::vec3(1e9f)), found);
+    empty.querySphere(Sphere(glm::vec3(0), 1e9f), found);
+    empty.queryRay(Ray(glm::vec3(-5), glm::vec3(1)), 0, 100, found);
+    empty.queryShape(SatShape(ShapedBox(Box::fromCorners(glm::vec3(-9), glm::vec3(9)))), found);
+    EXPECT_TRUE(found.empty());
+}
+
+TEST(BspTree, VectorResultsListChildrenBeforeTheNodesOwnEntries)
+{
+    // Containment mode: the long block stays in the root, the others go down.
+    std::vector<TestItem> items = rowOfTen();
+    items.push_back(block(10, {0, 0, 0}, {10, 1, 1}));
+    items.push_back(block(11, {0.2f, 0.2f, 0.2f}, {0.8f, 0.8f, 0.8f}));
+    items.push_back(block(12, {9.2f, 0.2f, 0.2f}, {9.8f, 0.8f, 0.8f}));
+    IndexTree tree = buildIndexTree(items, false);
+    std::vector<int> found;
+    tree.querySphere(Sphere(glm::vec3(5, 0.5f, 0.5f), 100), found);
+    ASSERT_EQ(found.size(), items.size());
+    // Block 12 lies in child0 (the upper half in x), block 11 in child1; the
+    // blocks crossing the bounds stay in the root and come last.
+    auto at = [&found](int element) { return std::find(found.begin(), found.end(), element) - found.begin(); };
+    EXPECT_LT(at(12), at(11));
+    EXPECT_EQ(found.back(), 10);
+    EXPECT_LT(at(11), at(0));
+}
+
+TEST(BspTree, NearestRayHitKeepsABestPointThatIsNearer)
+{
+    IndexTree tree = buildIndexTree(rowOfTen(), true);
+    Ray ray(glm::vec3(-5, 0.5f, 0.5f), glm::vec3(1, 0, 0));
+    glm::vec3 best(-4, 0.5f, 0.5f);
+    int element = -1;
+    EXPECT_FALSE(tree.nearestRayHit(ray, 0, 100, best, element));
+    EXPECT_EQ(best, glm::vec3(-4, 0.5f, 0.5f));
+    EXPECT_EQ(element, -1);
+    best = glm::vec3(100);
+    EXPECT_TRUE(tree.nearestRayHit(ray, 0, 100, best, element));
+    EXPECT_EQ(element, 0);
+    EXPECT_EQ(best, glm::vec3(0, 0.5f, 0.5f));
+}
+
+TEST(BspTree, ThickRaysFindBlocksBesideTheNodesTheyPass)
+{
+    // Two blocks far apart: a ray passing just above the lower one misses its node
+    // region but its thickness reaches the block.
+    IndexTree tree = buildIndexTree({block(0, {0, 0, 0}, {1, 1, 1}), block(1, {100, 0, 0}, {101, 1, 1})}, true);
+    Ray ray(glm::vec3(-5, 1.2f, 0.5f), glm::vec3(1, 0, 0));
+    ray.thickness = 0.6f;
+    std::set<int> found;
+    tree.queryRay(ray, 0, 50, found);
+    EXPECT_EQ(found, std::set<int>{0});
+    EXPECT_TRUE(tree.intersectsRay(ray, 0, 50, 7));
+    glm::vec3 best(1e6f);
+    int element = -1;
+    EXPECT_TRUE(tree.nearestRayHit(ray, 0, 50, best, element));
+    EXPECT_EQ(element, 0);
+}
+
+TEST(BspTree, LevelBoxesCutTheTreeAtALevel)
+{
+    IndexTree tree = buildIndexTree(rowOfTen(), true);
+    std::vector<ShapedBox> root = tree.getLevelBoxes(0);
+    ASSERT_EQ(root.size(), 1u);
+    EXPECT_EQ(root[0].upper, tree.nodes[0].region.upper);
+    EXPECT_EQ(tree.getLevelBoxes(-3).size(), 1u);
+    std::vector<ShapedBox> halves = tree.getLevelBoxes(1);
+    ASSERT_EQ(halves.size(), 2u);
+    EXPECT_EQ(halves[0].lower.x, 5.0f); // child0 first
+
+    // Deeper than the tree: every leaf, each once.
+    std::size_t leaves = 0;
+    for (const IndexTree::Node& node : tree.nodes)
+    {
+        if (node.child0 == -1 && node.child1 == -1 && node.indices && !node.indices->empty())
+            ++leaves;
+    }
+    EXPECT_EQ(tree.getLevelBoxes(100).size(), leaves);
+}
+
+TEST(BspTree, NodeLookupRefusesIndicesOutsideTheTree)
+{
+    IndexTree tree = buildIndexTree(rowOfTen(), true);
+    EXPECT_EQ(tree.getNode(-1), nullptr);
+    EXPECT_EQ(tree.getNode(0), &tree.nodes[0]);
+    EXPECT_THROW(tree.getNode(int(tree.nodes.size())), std::out_of_range);
+    EXPECT_THROW(tree.getNode(-2), std::out_of_range);
+    // A damaged child link reaches the caller of a query the same way.
+    tree.nodes[0].child0 = 1000;
+    std::set<int> found;
+    EXPECT_THROW(tree.queryBox(Box::fromCorners(glm::vec3(0), glm::vec3(1)), found), std::out_of_range);
+}
+
+TEST(BspTree, ShapeHitsUseTheBlocksOwnOrientation)
+{
+    ShapedBox turned(Box::fromCorners(glm::vec3(0), glm::vec3(1)), BlockShape::Edge, CartesianDirection::NegY,
+                     CartesianDirection::PosX);
+    ShapedBox unturned(turned, BlockShape::Edge);
+    TestItem item{0, 1, turned};
+    IndexTree tree = buildIndexTree({item}, true);
+
+    // Points that only one of the two wedges holds.
+    glm::vec3 onlyTurned(-1), onlyUnturned(-1);
+    for (float x = 0.15f; x < 1; x += 0.1f)
+        for (float y = 0.15f; y < 1; y += 0.1f)
+            for (float z = 0.15f; z < 1; z += 0.1f)
+            {
+                glm::vec3 p(x, y, z);
+                if (turned.contains(p) && !unturned.contains(p))
+                    onlyTurned = p;
+                if (!turned.contains(p) && unturned.contains(p))
+                    onlyUnturned = p;
+            }
+    ASSERT_NE(onlyTurned, glm::vec3(-1));
+    ASSERT_NE(onlyUnturned, glm::vec3(-1));
+    auto hits = [&tree](glm::vec3 p)
+    {
+        Triangle tiny(p, p + glm::vec3(0.01f, 0, 0), p + glm::vec3(0, 0.01f, 0));
+        std::vector<glm::vec3> packed;
+        int corners, faceAxes, edgeAxes;
+        tiny.getSatGeometry(packed, corners, faceAxes, edgeAxes);
+        return tree.anyShapeHit(packed.data(), 3, 1, 3, 0.0f);
+    };
+    EXPECT_TRUE(hits(onlyTurned));
+    EXPECT_FALSE(hits(onlyUnturned));
 }
