@@ -20,7 +20,7 @@ ComponentRegistry& processRegistry()
 
 std::size_t tableIndex(const ComponentTypeInfo* info)
 {
-    return static_cast<std::size_t>(info - componentTypeTable.data());
+    return static_cast<std::size_t>(componentTypeIndex(info->type));
 }
 
 } // namespace

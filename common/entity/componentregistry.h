@@ -105,7 +105,7 @@ template <class T>
 void registerComponentType()
 {
     detail::checkComponentClass<T>();
-    static_assert(findComponentType(T::Type)->creator == ComponentCreator::shared,
+    static_assert(componentTypeTable[componentTypeIndex(T::Type)].creator == ComponentCreator::shared,
                   "only numbers of the shared factory have a shared class");
     ComponentRegistry::Entry entry;
     entry.create = &detail::createComponentOf<T>;

@@ -329,8 +329,8 @@ inline constexpr std::array<ComponentTypeInfo, 140> componentTypeTable = {{
 // One more than the highest slot.
 inline constexpr int32_t numComponentSlots = 140;
 
-// The table row of a number, null for a number outside the table.
-constexpr const ComponentTypeInfo* findComponentType(int type)
+// The position of a number in componentTypeTable, -1 for a number outside it.
+constexpr int componentTypeIndex(int type)
 {
     std::size_t low = 0;
     std::size_t high = componentTypeTable.size();
@@ -343,8 +343,15 @@ constexpr const ComponentTypeInfo* findComponentType(int type)
             high = middle;
     }
     if (low < componentTypeTable.size() && componentTypeTable[low].type == type)
-        return &componentTypeTable[low];
-    return nullptr;
+        return static_cast<int>(low);
+    return -1;
+}
+
+// The table row of a number, null for a number outside the table.
+inline const ComponentTypeInfo* findComponentType(int type)
+{
+    const int index = componentTypeIndex(type);
+    return index < 0 ? nullptr : &componentTypeTable[index];
 }
 
 namespace detail
@@ -358,10 +365,10 @@ namespace detail
 // such a number fails to compile.
 constexpr int TypeToSlot(int type)
 {
-    const ComponentTypeInfo* info = findComponentType(type);
-    if (!info)
+    const int index = componentTypeIndex(type);
+    if (index < 0)
         detail::throwSlotNotFound(type);
-    return info->slot;
+    return componentTypeTable[index].slot;
 }
 
 // The type's name as scripts know it; empty for a number outside the table.
