@@ -160,6 +160,7 @@ void WorkChain::enchain(const WorkChain& chain)
     tail = chain.tail;
 }
 
+// A packet member, kept beside the chain's joins that it shares.
 void WorkPacket::continueWith(const WorkChain& chain)
 {
     if (!chain.head)

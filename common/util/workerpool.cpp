@@ -40,8 +40,9 @@ WorkEvent makeEvent(int32_t kind, const WorkPacket& work, int32_t workerIndex)
 
 void reportWorkerException(const std::string& text)
 {
-    ut::err << text << std::endl;
-    dbgi::ringStream << text << std::endl;
+    // Whole lines in one write each, so other threads' lines cannot land inside.
+    ut::err << text + "\n" << std::flush;
+    dbgi::ringStream << text + "\n" << std::flush;
 
     static std::mutex reportedMutex;
     static std::set<std::string> reported;
@@ -53,7 +54,7 @@ void reportWorkerException(const std::string& text)
     StackTrace trace;
     trace.message = text;
     trace.subtype = "WorkerException";
-    ut::err << trace << std::endl;
+    ut::err << toString(trace) + "\n" << std::flush;
     trace.send();
 }
 
@@ -70,8 +71,9 @@ void Worker<Queue>::run()
         }
         catch (const std::exception& e)
         {
-            ut::err << "Exception in " << poolName << " WorkPool worker thread " << index << ": " << e.what()
-                    << std::endl;
+            ut::err << "Exception in " + poolName + " WorkPool worker thread " + std::to_string(index) + ": " +
+                           e.what() + "\n"
+                    << std::flush;
             dbgi::writeInfo(std::cerr);
             dbgi::writeInfo(Log::instance().fileStream());
         }

@@ -241,9 +241,8 @@ TEST(ReplacedOperatorNew, RunsTheInstalledNewHandler)
     void* volatile last = nullptr;
     for (std::size_t size = std::size_t(1) << 20; size >= 16; size /= 2)
     {
-        while ((last = std::malloc(size)))
-        {
-        }
+        for (void* block = std::malloc(size); block; block = std::malloc(size))
+            last = block;
     }
     try
     {

@@ -428,7 +428,9 @@ TEST(BspTree, QueriesEqualABruteForceScanInBothModes)
                 EXPECT_EQ(found, matching(tree, [&](const auto& e) { return e.box.overlaps(box); }));
                 EXPECT_EQ(tree.intersectsBox(box), !found.empty());
                 if (found.size() == 1)
+                {
                     EXPECT_FALSE(tree.intersectsBox(box, *found.begin()));
+                }
 
                 found.clear();
                 tree.querySphere(sphere, found);
@@ -481,7 +483,9 @@ TEST(BspTree, QueriesEqualABruteForceScanInBothModes)
                 bool anyPoint = !matching(tree, [&](const auto& e) { return strictlyIn(grown(e.box)); }).empty();
                 EXPECT_EQ(tree.anyPointHit(p, margin, pointHit), anyPoint);
                 if (anyPoint)
+                {
                     EXPECT_NE(pointHit.radius, -1.0f);
+                }
 
                 Triangle triangle(p, p + extent, p + glm::vec3(extent.x, 0, 0));
                 std::vector<glm::vec3> packed;

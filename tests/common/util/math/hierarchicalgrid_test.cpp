@@ -307,7 +307,9 @@ TEST(HierarchicalGrid, PlacesEachSphereInTheFinestLayerWhoseCellHoldsIt)
         Place place = placeOf(grid, &items[i]);
         EXPECT_EQ(place.layer, cases[i].layer) << "case " << i;
         if (place.layer < 7)
+        {
             EXPECT_EQ(place.cell, cases[i].cell) << "case " << i;
+        }
     }
     expectConsistent(grid);
 }
@@ -592,6 +594,8 @@ namespace
 // Records what the traversal does, with the sphere query's tests.
 struct Recorder
 {
+    explicit Recorder(const Sphere& sphere) : sphere(sphere) {}
+
     Sphere sphere;
     std::vector<std::pair<const Layer*, glm::ivec3>> tested;
     std::vector<Item*> entries;
@@ -706,6 +710,8 @@ TEST(HierarchicalGrid, SegmentInOneCellIsAnsweredThereAndOthersWalkTheCoarsestLa
 
     struct SegmentRecorder
     {
+        explicit SegmentRecorder(const RaySegment& ray) : ray(ray) {}
+
         RaySegment ray;
         std::vector<const Layer*> tested;
         std::vector<Item*> entries;

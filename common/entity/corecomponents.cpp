@@ -1,0 +1,14 @@
+#include "common/entity/corecomponents.h"
+
+#include "common/entity/componentregistry.h"
+#include "common/entity/dummycomponents.h"
+
+void registerEntityCoreComponents()
+{
+    registerComponentList<cp::DummyComponent0>();
+    registerComponentList<cp::DummyComponent1>();
+    registerComponentList<cp::DummyComponent2>();
+    registerComponentList<cp::DummyComponent3>();
+    registerComponentList<cp::DummyComponent4>();
+    registerComponentList<cp::DummyComponent5>();
+}

@@ -1,0 +1,243 @@
+#include "common/entity/entity.h"
+
+#include "common/entity/entitydescriptor.h"
+#include "common/util/format.h"
+#include "common/util/log.h"
+#include "common/util/system.h"
+#include "common/util/timer.h"
+
+#include <locale>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace
+{
+
+// A type's name for reports, which must not fail: "Unknown <number>" for a
+// number outside the table.
+std::string reportName(int type)
+{
+    std::string name = TypeToName(type);
+    return name.empty() ? "Unknown " + std::to_string(type) : name;
+}
+
+} // namespace
+
+Entity::Entity(IScene* scene) : scene(scene)
+{
+}
+
+Entity::Entity(const Entity& other)
+    : ComponentHolder(other), scene(other.scene), index(other.index), componentsRemovable(other.componentsRemovable)
+{
+    attachAll();
+}
+
+Entity::Entity(Entity&& other)
+    : ComponentHolder(std::move(other)), scene(other.scene), index(other.index),
+      componentsRemovable(other.componentsRemovable)
+{
+    attachAll();
+}
+
+Entity::~Entity() = default;
+
+cp::BaseComponent* Entity::addComponent(int type)
+{
+    refuseDuplicate(type, TypeToSlot(type));
+    return ComponentHolder::addComponent(type);
+}
+
+cp::BaseComponent* Entity::addComponent(const cp::BaseComponent& component)
+{
+    refuseDuplicate(component.getType(), component.getSlot());
+    return ComponentHolder::addComponent(component);
+}
+
+void Entity::removeComponent(int type)
+{
+    refuseRemoval();
+    ComponentHolder::removeComponent(type);
+}
+
+void Entity::removeComponentAtSlot(int slot)
+{
+    refuseRemoval();
+    ComponentHolder::removeComponentAtSlot(slot);
+}
+
+void Entity::onComponentNotFound(int type) const
+{
+    std::string report = "Component " + reportName(type) + " not found in entity.\n";
+    forEachComponent([&report](const cp::BaseComponent& component) { report += reportName(component.getType()) + "\n"; });
+    ut::out << report << std::flush;
+    ComponentHolder::onComponentNotFound(type);
+}
+
+void Entity::takeOverDescriptor(EntityDescriptor&& descriptor)
+{
+    refuseWhileInScene("takeOverDescriptor");
+    index = descriptor.index;
+    ComponentHolder::operator=(std::move(static_cast<ComponentHolder&>(descriptor)));
+    attachAll();
+    initialize();
+}
+
+void Entity::assignFromDescriptor(const EntityDescriptor& descriptor)
+{
+    refuseWhileInScene("assignFromDescriptor");
+    index = descriptor.index;
+    clearComponents();
+    for (const cp::BaseComponent* component : descriptor.getComponents())
+        addComponent(*component);
+    initialize();
+}
+
+void Entity::copyToDescriptor(EntityDescriptor& descriptor) const
+{
+    descriptor.index = index;
+    descriptor.clearComponents();
+    forEachComponent([&descriptor](const cp::BaseComponent& component) { descriptor.addComponent(component); });
+}
+
+void Entity::initialize()
+{
+    componentsRemovable = false;
+    initPhase = 1;
+    if (getComponents().empty())
+    {
+        initPhase = 4;
+        return;
+    }
+    forEachComponent([](cp::BaseComponent& component) { component.connect(); });
+
+    initPhase = 2;
+    const ut::uuid nil;
+    forEachComponent([this, &nil](cp::BaseComponent& component) {
+        component.onSceneChanged(nullptr, scene);
+        component.onIndexChanged(nil, index);
+    });
+
+    initPhase = 3;
+    forEachComponent([](cp::BaseComponent& component) { component.initialize(); });
+
+    initPhase = 4;
+    forEachComponent([](cp::BaseComponent& component) { component.postInitialize(); });
+    forEachComponent([](cp::BaseComponent& component) { component.finishInitialization(); });
+}
+
+void Entity::onAddedToScene()
+{
+    initPhase = 5;
+    forEachComponent([](cp::BaseComponent& component) { component.onAddedToScene(); });
+    initPhase = 6;
+    forEachComponent([](cp::BaseComponent& component) { component.afterAddedToScene(); });
+}
+
+void Entity::setScene(IScene* newScene)
+{
+    IScene* previous = scene;
+    scene = newScene;
+    // The new scene must be able to queue the entity again; the old one's
+    // queue forgets it on its own side.
+    queuedForSync = false;
+    forEachComponent([](cp::BaseComponent& component) { component.setSyncState(0); });
+    forEachComponent([previous, newScene](cp::BaseComponent& component) { component.onSceneChanged(previous, newScene); });
+}
+
+void Entity::setIndex(const ut::uuid& newIndex)
+{
+    const ut::uuid previous = index;
+    index = newIndex;
+    forEachComponent([&previous, &newIndex](cp::BaseComponent& component) { component.onIndexChanged(previous, newIndex); });
+}
+
+bool Entity::canBeDeleted()
+{
+    for (std::size_t i = 0; i < components.size(); ++i)
+    {
+        if (components[i] && !components[i]->canBeDeleted())
+            return false;
+    }
+    return true;
+}
+
+void Entity::onRemoveFromScene()
+{
+    forEachComponent([](cp::BaseComponent& component) { component.onRemoveFromScene(); });
+}
+
+void Entity::onInitializationFinished()
+{
+    forEachComponent([](cp::BaseComponent& component) { component.onInitializationFinished(); });
+}
+
+bool Entity::waitUntilAsyncWorkFinished(float timeLimit)
+{
+    Timer timer;
+    timer.start();
+    bool stable = false;
+    for (;;)
+    {
+        bool allFinished = true;
+        forEachComponent([&allFinished](cp::BaseComponent& component) {
+            if (!component.checkAsyncWorkFinished())
+                allFinished = false;
+        });
+
+        if (allFinished)
+        {
+            if (stable)
+                return true;
+            stable = true;
+            continue;
+        }
+
+        if (timeLimit >= 0.0f && (timeLimit == 0.0f || timer.seconds() > timeLimit))
+        {
+            std::ostringstream report;
+            report.imbue(std::locale::classic());
+            report << "Entity::waitUntilAsyncWorkFinished: Time limit of " << timeLimit
+                   << "s exceeded. Aborting. Still running: ";
+            forEachComponent([&report](cp::BaseComponent& component) {
+                if (!component.checkAsyncWorkFinished())
+                    report << "\n" << reportName(component.getType());
+            });
+            ut::err << report.str() << std::endl;
+            return false;
+        }
+        ut::sleep(50);
+        stable = false;
+    }
+}
+
+void Entity::adoptComponent(cp::BaseComponent* component)
+{
+    component->setEntity(this);
+}
+
+void Entity::refuseRemoval() const
+{
+    if (!componentsRemovable)
+        throw std::runtime_error("Removing components from entities is not allowed after initialization");
+}
+
+void Entity::refuseDuplicate(int type, int slot) const
+{
+    if (getComponentAtSlot(slot))
+        throw std::runtime_error(ut::format("component %i is already registered in entity %s", type, index.toString()));
+}
+
+void Entity::refuseWhileInScene(const char* operation) const
+{
+    if (initPhase >= 5)
+        throw std::runtime_error(ut::format(
+            "Entity::%s: entity %s is in a scene; its components cannot be replaced", operation, index.toString()));
+}
+
+void Entity::attachAll()
+{
+    forEachComponent([this](cp::BaseComponent& component) { component.setEntity(this); });
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "common/entity/componentholder.h"
+#include "common/util/uuid.h"
+
+#include <mutex>
+
+class EntityDescriptor;
+class IScene;
+
+// A game object of a scene (ship, station, turret, asteroid, loot, ...): a
+// holder of components with a scene, an index and the state of its set-up.
+// It is built from a descriptor or by adding components, then initialised in
+// four phases; once the scene has taken it in, two more phases run. After the
+// first initialisation no component can be removed.
+//
+// The entity's own operations take no lock. Its mutex serves components that
+// work on this entity from another entity's update during the parallel passes.
+class Entity : public ComponentHolder
+{
+public:
+    explicit Entity(IScene* scene = nullptr);
+    // Clones every component and attaches the clones; copies scene, index and
+    // whether components may be removed; initPhase 0, both flags false. The
+    // copy is not initialised again.
+    Entity(const Entity& other);
+    // Takes the other's components and attaches them; the other is left empty.
+    Entity(Entity&& other);
+    Entity& operator=(const Entity&) = delete;
+    Entity& operator=(Entity&&) = delete;
+    ~Entity() override;
+
+    // Adds by number; a taken slot throws std::runtime_error "component %i is
+    // already registered in entity %s". The new component is attached.
+    cp::BaseComponent* addComponent(int type) override;
+    // Adds a clone, attached; a taken slot throws as above.
+    cp::BaseComponent* addComponent(const cp::BaseComponent& component) override;
+    // Both throw std::runtime_error "Removing components from entities is not
+    // allowed after initialization" once the entity was initialised.
+    void removeComponent(int type) override;
+    void removeComponentAtSlot(int slot) override;
+    // Logs which component is missing and what the entity holds, then the
+    // stack trace.
+    void onComponentNotFound(int type) const override;
+
+    // Takes over the descriptor's components and index (the descriptor keeps
+    // none), deleting components held so far, then initialises. Throws
+    // std::runtime_error once the scene has taken the entity in.
+    void takeOverDescriptor(EntityDescriptor&& descriptor);
+    // Replaces the components by clones of the descriptor's and takes its
+    // index, then initialises. Throws std::runtime_error once the scene has
+    // taken the entity in (its lists still point to the components).
+    void assignFromDescriptor(const EntityDescriptor& descriptor);
+    // Replaces the descriptor's components by unattached clones of this
+    // entity's and gives it this entity's index.
+    void copyToDescriptor(EntityDescriptor& descriptor) const;
+
+    // Phases 1 to 4: connect; scene and index; initialize; postInitialize and
+    // finishInitialization. Afterwards no component can be removed.
+    void initialize();
+    // Phases 5 and 6, right after the scene has taken the entity into its lists.
+    void onAddedToScene();
+    // Moves the entity to a scene (also the same one again): every sync state
+    // and the queued flag are cleared, then each component hears of the move.
+    void setScene(IScene* scene);
+    IScene* getScene() const { return scene; }
+    // Stores the index, then tells every component.
+    void setIndex(const ut::uuid& index);
+    const ut::uuid& getIndex() const { return index; }
+
+    // False when any component answers false (in slot order, first false wins).
+    bool canBeDeleted();
+    void onRemoveFromScene();
+    void onInitializationFinished();
+
+    // Polls every component's checkAsyncWorkFinished (every 50 ms) until two
+    // passes in a row find all work done (true). A limit of 0 or more gives up
+    // once more than that many seconds have passed at an unfinished pass (0:
+    // at the first), logs what still runs and answers false; a negative limit
+    // waits without limit.
+    bool waitUntilAsyncWorkFinished(float timeLimit);
+
+    std::mutex& getMutex() { return mutex; }
+    int getInitPhase() const { return initPhase; }
+    bool areComponentsRemovable() const { return componentsRemovable; }
+
+    // Set by the server's sector while the entity waits in its queue of
+    // entities with changed components.
+    bool queuedForSync = false;
+    // Set by the scene once it has set the entity for deletion.
+    bool markedForDeletion = false;
+
+protected:
+    void adoptComponent(cp::BaseComponent* component) override;
+
+private:
+    void refuseRemoval() const;
+    void refuseDuplicate(int type, int slot) const;
+    void refuseWhileInScene(const char* operation) const;
+    void attachAll();
+
+    std::mutex mutex;
+    IScene* scene = nullptr;
+    ut::uuid index;
+    int initPhase = 0;
+    bool componentsRemovable = true;
+};

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "common/entity/componentlistregistry.h"
+
+#include <mutex>
+
+namespace cp
+{
+class BaseComponent;
+}
+class Entity;
+class IGameContext;
+class IShotIntersection;
+
+// What entities and components use of the scene they live in: registration for
+// its passes, deferred updates, the kind of scene, waking and sleeping, the
+// shot set, deletion, faction re-indexing, the game context and the typed
+// component lists. The game's scene derives from it.
+//
+// Components call the registration operations holding the scene's recursive
+// mutex (getMutex), also from inside the scene's own passes. Every pass
+// therefore walks a snapshot of its set, so a member may register or
+// unregister itself or others while the pass runs (a finished background work
+// leaves its set during the very pass that polls it); and each deferred update
+// is taken off the queue before its update runs, so that the update may ask
+// for the next one.
+class IScene
+{
+public:
+    virtual ~IScene() = default;
+
+    // The scene lock that guards its entity lists and per-type component sets.
+    virtual std::recursive_mutex& getMutex() = 0;
+
+    // The per-frame update pass (`update`).
+    virtual void registerUpdate(cp::BaseComponent* component) = 0;
+    virtual void unregisterUpdate(cp::BaseComponent* component) = 0;
+    // The update pass while the component's entity is awake.
+    virtual void registerAwakeUpdate(cp::BaseComponent* component) = 0;
+    virtual void unregisterAwakeUpdate(cp::BaseComponent* component) = 0;
+    // The frame-end pass (`frameEndUpdate`).
+    virtual void registerFrameEnd(cp::BaseComponent* component) = 0;
+    virtual void unregisterFrameEnd(cp::BaseComponent* component) = 0;
+    // The update pass while the game is paused (`updateWhilePaused`).
+    virtual void registerPausedUpdate(cp::BaseComponent* component) = 0;
+    virtual void unregisterPausedUpdate(cp::BaseComponent* component) = 0;
+    // The background-work pass (`checkAsyncWorkFinished`).
+    virtual void registerAsyncWork(cp::BaseComponent* component) = 0;
+    virtual void unregisterAsyncWork(cp::BaseComponent* component) = 0;
+    // One call of `update`, delay seconds of scene time from now, with the
+    // scene time elapsed since the request; dropped when the component has
+    // left the scene by then.
+    virtual void scheduleUpdate(cp::BaseComponent* component, double delay) = 0;
+
+    // Whether components may run background work on the worker pool; while
+    // off they run it on the calling thread.
+    virtual bool asyncWorkEnabled() const = 0;
+    // Whether this is the client's scene of the current sector.
+    virtual bool isOnClient() const = 0;
+    // Whether this is one of the server's sectors.
+    virtual bool isServerSector() const = 0;
+
+    // The caller holds the scene's mutex.
+    virtual void wakeUp(Entity* entity) = 0;
+    virtual void putToSleep(Entity* entity) = 0;
+
+    // The set of shot intersections, not owned; the caller holds the scene's mutex.
+    virtual void addShotIntersection(IShotIntersection* intersection) = 0;
+    virtual void removeShotIntersection(IShotIntersection* intersection) = 0;
+
+    // Sets the entity for deletion when all its components allow it; a
+    // repeated request does nothing.
+    virtual void setForDeletion(Entity* entity, int reason) = 0;
+    // Files the entity under its current owner's faction.
+    virtual void updateEntityFaction(Entity* entity) = 0;
+    // Not owned; may be null.
+    virtual IGameContext* getGameContext() const = 0;
+
+    // The list of a component type, made on first use; null for a type
+    // without a list.
+    IComponentList* getComponentList(int type) { return componentLists.getComponentList(type); }
+    // The components of one class in the scene, in ascending address order;
+    // creates no list.
+    template <class T>
+    const boost::container::flat_set<T*>& getComponents() const
+    {
+        return componentLists.getComponents<T>();
+    }
+    ComponentListRegistry& getComponentLists() { return componentLists; }
+    const ComponentListRegistry& getComponentLists() const { return componentLists; }
+
+protected:
+    ComponentListRegistry componentLists;
+};

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "common/entity/iscene.h"
+
+#include <boost/container/flat_set.hpp>
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <queue>
+#include <vector>
+
+namespace test
+{
+
+// A scene for tests: the sets of its passes, deferred updates on a clock that
+// only advance() moves, the scene-kind flags and the async switch, logs of
+// wake-ups, sleeps, deletions and faction updates, the shot set and the
+// component lists. Passes walk snapshots of their sets, like the real scene.
+class FakeScene : public IScene
+{
+public:
+    using ComponentSet = boost::container::flat_set<cp::BaseComponent*>;
+
+    std::recursive_mutex& getMutex() override { return mutex; }
+
+    void registerUpdate(cp::BaseComponent* component) override { updated.insert(component); }
+    void unregisterUpdate(cp::BaseComponent* component) override { updated.erase(component); }
+    void registerAwakeUpdate(cp::BaseComponent* component) override { awakeUpdated.insert(component); }
+    void unregisterAwakeUpdate(cp::BaseComponent* component) override { awakeUpdated.erase(component); }
+    void registerFrameEnd(cp::BaseComponent* component) override { frameEnd.insert(component); }
+    void unregisterFrameEnd(cp::BaseComponent* component) override { frameEnd.erase(component); }
+    void registerPausedUpdate(cp::BaseComponent* component) override { pausedUpdated.insert(component); }
+    void unregisterPausedUpdate(cp::BaseComponent* component) override { pausedUpdated.erase(component); }
+    void registerAsyncWork(cp::BaseComponent* component) override { asyncWork.insert(component); }
+    void unregisterAsyncWork(cp::BaseComponent* component) override { asyncWork.erase(component); }
+    void scheduleUpdate(cp::BaseComponent* component, double delay) override;
+
+    bool asyncWorkEnabled() const override { return asyncEnabled; }
+    bool isOnClient() const override { return onClient; }
+    bool isServerSector() const override { return serverSector; }
+
+    void wakeUp(Entity* entity) override { woken.push_back(entity); }
+    void putToSleep(Entity* entity) override { putAsleep.push_back(entity); }
+    void addShotIntersection(IShotIntersection* intersection) override { shotIntersections.insert(intersection); }
+    void removeShotIntersection(IShotIntersection* intersection) override { shotIntersections.erase(intersection); }
+    void setForDeletion(Entity* entity, int reason) override { deletions.emplace_back(entity, reason); }
+    void updateEntityFaction(Entity* entity) override { factionUpdates.push_back(entity); }
+    IGameContext* getGameContext() const override { return gameContext; }
+
+    // Enters every component of the entity in its list and sets the entity's
+    // scene; the reverse. Neither initialises.
+    void addEntity(Entity& entity);
+    void removeEntity(Entity& entity);
+
+    // Moves the clock and runs each deferred update that became due, in due
+    // order, taking it off the queue first.
+    void advance(double seconds);
+    // The update pass over a snapshot of the update set.
+    void runUpdatePass(float timeStep);
+    // The background-work pass over a snapshot of its set.
+    void runAsyncWorkPass();
+
+    std::recursive_mutex mutex;
+    bool asyncEnabled = true;
+    bool onClient = false;
+    bool serverSector = false;
+    IGameContext* gameContext = nullptr;
+    double time = 0.0;
+
+    ComponentSet updated;
+    ComponentSet awakeUpdated;
+    ComponentSet frameEnd;
+    ComponentSet pausedUpdated;
+    ComponentSet asyncWork;
+    boost::container::flat_set<IShotIntersection*> shotIntersections;
+    std::vector<Entity*> woken;
+    std::vector<Entity*> putAsleep;
+    std::vector<std::pair<Entity*, int>> deletions;
+    std::vector<Entity*> factionUpdates;
+
+private:
+    struct Deferred
+    {
+        double dueTime;
+        double scheduledAt;
+        cp::BaseComponent* component;
+        bool operator>(const Deferred& other) const { return dueTime > other.dueTime; }
+    };
+    std::priority_queue<Deferred, std::vector<Deferred>, std::greater<>> deferred;
+    ComponentSet inScene;
+};
+
+} // namespace test
