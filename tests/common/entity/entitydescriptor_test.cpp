@@ -109,6 +109,17 @@ TEST_F(EntityDescriptorTest, ServerFormReadByTheClientKeepsTheSharedComponents)
     EXPECT_NE(dynamic_cast<test::ClientScripts*>(received.findComponent(10)), nullptr);
 }
 
+TEST_F(EntityDescriptorTest, AnotherProgramsNumberConsumesNothing)
+{
+    DataStream stream;
+    stream << ut::uuid(1, 1) << int32_t(2) << uint32_t(20001) << uint32_t(3) << int32_t(3) << int32_t(30);
+    test::ClientLikeHooks client;
+    EntityDescriptor received;
+    received.deserialize(stream);
+    ASSERT_EQ(received.getComponents().size(), 1u);
+    EXPECT_EQ(received.getComponent<Probe<3>>()->value, 30);
+}
+
 TEST_F(EntityDescriptorTest, AMalformedFormLeavesTheDescriptorUnchanged)
 {
     auto component = [](DataStream& stream, int32_t type, int32_t value) {
