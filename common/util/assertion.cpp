@@ -3,6 +3,7 @@
 #include "common/util/debuginfo.h"
 #include "common/util/log.h"
 #include "common/util/stacktrace.h"
+#include "common/util/timedlockguard.h"
 
 #include <mutex>
 #include <set>
@@ -29,7 +30,7 @@ ReportedTexts& reportedTexts()
 bool firstTime(const std::string& text)
 {
     ReportedTexts& reported = reportedTexts();
-    std::lock_guard lock(reported.mutex);
+    UT_TIMED_LOCK(lock, reported.mutex);
     return reported.texts.insert(text).second;
 }
 

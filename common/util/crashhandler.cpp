@@ -6,6 +6,7 @@
 #include "common/util/messagebox.h"
 #include "common/util/stacktrace.h"
 #include "common/util/strings.h"
+#include "platform/console/console.h"
 #include "platform/crash/crash.h"
 #include "platform/stacktrace/stacktrace.h"
 
@@ -14,7 +15,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <cstring>
 #include <iostream>
 #include <sstream>
@@ -32,30 +32,19 @@ std::atomic<bool> entered{false};
 // the network still ends.
 constexpr unsigned crashHandlingSeconds = 60;
 
-void writeAll(int descriptor, const char* text, std::size_t length)
-{
-    while (descriptor >= 0 && length > 0)
-    {
-        const ssize_t written = ::write(descriptor, text, length);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return;
-        text += written;
-        length -= static_cast<std::size_t>(written);
-    }
-}
-
 // A fixed line straight to standard output and the log file's descriptor: no
 // lock, no allocation. In the log it starts on a line of its own (the log's
 // last line end is still pending there).
 void writeFixedLine(const char* line)
 {
-    writeAll(STDOUT_FILENO, line, std::strlen(line));
-    writeAll(STDOUT_FILENO, "\n", 1);
+    platform::writeAll(STDOUT_FILENO, line);
+    platform::writeAll(STDOUT_FILENO, "\n");
     const int log = Log::instance().fileDescriptor();
-    writeAll(log, "\n", 1);
-    writeAll(log, line, std::strlen(line));
+    if (log >= 0)
+    {
+        platform::writeAll(log, "\n");
+        platform::writeAll(log, line);
+    }
 }
 
 void flushLog()
@@ -97,7 +86,7 @@ void crashFilter(const platform::crash::Fault& fault)
     dbgi::enterCrashPath();
 
     const std::string text = crashText(fault);
-    writeAll(STDERR_FILENO, text.data(), text.size());
+    platform::writeToStandardError(text);
 
     std::ostringstream thread;
     thread << "Thread " << std::this_thread::get_id();

@@ -16,11 +16,13 @@
 #include <boost/uuid/detail/sha1.hpp>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <iostream>
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace ut
 {
@@ -153,15 +155,7 @@ public:
 
     void connect(const std::string& host, std::uint16_t port)
     {
-        tcp::resolver::results_type endpoints;
-        run("resolve", [&](auto done) {
-            resolver.async_resolve(tcp::v4(), host, std::to_string(port),
-                                   [&endpoints, done](const boost::system::error_code& error,
-                                                      tcp::resolver::results_type results) {
-                                       endpoints = std::move(results);
-                                       done(error);
-                                   });
-        });
+        const tcp::resolver::results_type endpoints = resolve(host, std::to_string(port));
         run("connect", [&](auto done) {
             boost::asio::async_connect(socket, endpoints,
                                        [done](const boost::system::error_code& error, const tcp::endpoint&) {
@@ -217,6 +211,40 @@ public:
     std::chrono::milliseconds timeout;
 
 private:
+    // The system's name lookup cannot be cancelled, so it runs on a thread of
+    // its own that is left behind when it takes too long.
+    tcp::resolver::results_type resolve(const std::string& host, const std::string& service)
+    {
+        struct Lookup
+        {
+            std::mutex mutex;
+            std::condition_variable finished;
+            bool done = false;
+            boost::system::error_code error;
+            tcp::resolver::results_type endpoints;
+        };
+        auto lookup = std::make_shared<Lookup>();
+        std::thread([lookup, host, service] {
+            boost::asio::io_context context;
+            tcp::resolver resolver(context);
+            boost::system::error_code error;
+            auto endpoints = resolver.resolve(tcp::v4(), host, service, error);
+            {
+                std::lock_guard lock(lookup->mutex);
+                lookup->error = error;
+                lookup->endpoints = std::move(endpoints);
+                lookup->done = true;
+            }
+            lookup->finished.notify_all();
+        }).detach();
+        std::unique_lock lock(lookup->mutex);
+        if (!lookup->finished.wait_for(lock, timeout, [&] { return lookup->done; }))
+            throw std::runtime_error("resolve: timed out");
+        if (lookup->error)
+            throw std::runtime_error("resolve: " + lookup->error.message());
+        return lookup->endpoints;
+    }
+
     template <class Start>
     void run(const char* label, Start start)
     {
@@ -239,7 +267,6 @@ private:
         if (!finished)
         {
             // Abandon the step; its handler runs (cancelled) before we leave.
-            resolver.cancel();
             boost::system::error_code ignored;
             socket.close(ignored);
             io.restart();
@@ -252,7 +279,6 @@ private:
 
     bool peerEnded = false;
     boost::asio::io_context io;
-    tcp::resolver resolver{io};
     tcp::socket socket{io};
 };
 

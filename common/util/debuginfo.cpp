@@ -1,6 +1,8 @@
 #include "common/util/debuginfo.h"
 
+#include "common/util/math/numbertext.h"
 #include "common/util/strings.h"
+#include "common/util/systeminfo.h"
 #include "common/util/timer.h"
 
 #include <mutex>
@@ -218,6 +220,24 @@ void writeInfo(std::ostream& stream)
 {
     for (const auto& [key, slot] : collectInfo())
         stream << key << ": " << slot->str() << std::endl;
+}
+
+void refreshMemoryInfo()
+{
+    // Slots kept for the rest of the process; the first call makes them.
+    static InfoSlot machine;
+    static InfoSlot process;
+    static std::mutex slotsMutex;
+    {
+        std::lock_guard lock(slotsMutex);
+        if (!machine || !process)
+        {
+            machine = getInfoSlot("Total memory in use (whole system)");
+            process = getInfoSlot("Total memory in use by process");
+        }
+    }
+    machine->set(ut::toSIString(static_cast<double>(ut::getUsedPhysicalMemory()), "B", ""));
+    process->set(ut::toSIString(static_cast<double>(ut::getProcessMemoryUsage()), "B", ""));
 }
 
 ScopedInfo::ScopedInfo(InfoSlot slot, const std::string& text) : slot(std::move(slot)), previous(this->slot->str())

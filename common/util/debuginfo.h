@@ -102,6 +102,11 @@ InfoMap collectInfo();
 // "<key>: <text>" and a line end for every entry.
 void writeInfo(std::ostream& stream);
 
+// Refreshes the entries "Total memory in use (whole system)" and "Total memory
+// in use by process" (bytes with SI prefixes). Called from each program's
+// periodic update.
+void refreshMemoryInfo();
+
 // Sets a slot for the lifetime of the object and gives it its previous text back
 // afterwards, so nested scopes restore each other.
 class ScopedInfo

@@ -3,11 +3,11 @@
 #include "common/util/debuginfo.h"
 #include "common/util/timedlockguard.h"
 #include "common/util/timer.h"
+#include "platform/console/console.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <ostream>
@@ -73,18 +73,8 @@ void MultiFileBuf::close()
 void MultiFileBuf::writeFile(const std::string& text)
 {
     const int open = fd.load(std::memory_order_acquire);
-    const char* data = text.data();
-    std::size_t left = text.size();
-    while (open >= 0 && left > 0)
-    {
-        const ssize_t written = ::write(open, data, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return;
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
+    if (open >= 0)
+        platform::writeAll(open, text);
 }
 
 bool MultiFileBuf::initialize(const boost::filesystem::path& path)

@@ -2,6 +2,7 @@
 
 #include "common/util/debuginfo.h"
 #include "common/util/log.h"
+#include "platform/crash/crash.h"
 
 #include <sstream>
 #include <vector>
@@ -145,6 +146,8 @@ void Thread::onStarted()
 void Thread::threadMain(std::string name, std::function<void()> function)
 {
     static_cast<void>(name);
+    // A stack overflow on this thread must still reach the crash handler.
+    platform::crash::prepareThread();
     // Values left by an earlier thread with the same id go before the function
     // caches its own; this thread's values go when it returns. Only the thread
     // itself erases them, so no live thread loses a value it caches.

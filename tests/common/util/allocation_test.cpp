@@ -244,6 +244,7 @@ TEST(ReplacedOperatorNew, RunsTheInstalledNewHandler)
         for (void* block = std::malloc(size); block; block = std::malloc(size))
             last = block;
     }
+    (void)last;
     try
     {
         void* volatile block = ::operator new(256);

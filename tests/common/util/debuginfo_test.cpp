@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -183,4 +184,18 @@ TEST(CrashInfoRegistry, DebugInfoNamesTheCallInProgress)
     EXPECT_EQ(ut::dbgi::getDebugInfo(), "glPolygonOffset(-1, -2)");
     ut::dbgi::setDebugInfo(nullptr);
     EXPECT_EQ(ut::dbgi::getDebugInfo(), "");
+}
+
+TEST(CrashInfoRegistry, MemoryEntriesShowBytesWithPrefixes)
+{
+    ut::dbgi::refreshMemoryInfo();
+    for (const char* key : {"Total memory in use (whole system)", "Total memory in use by process"})
+    {
+        const std::string text = ut::dbgi::getInfo(key);
+        ASSERT_GE(text.size(), 2u) << key;
+        EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(text.front()))) << text;
+        EXPECT_EQ(text.back(), 'B') << text;
+        // A running process occupies more than 1000 bytes: a prefix is there.
+        EXPECT_NE(text.find_first_of("kMG"), std::string::npos) << text;
+    }
 }

@@ -147,7 +147,9 @@ TEST(ObstacleVisitor, SphereAndSegmentVisitorsEqualABruteForceScan)
         scene.bruteForce(nearestScan);
         ASSERT_EQ(nearest.bestDistance, nearestScan.bestDistance);
         if (nearest.bestDistance != infinity)
+        {
             ASSERT_EQ(nearest.hit.radius, nearestScan.hit.radius);
+        }
     }
     EXPECT_GT(hits, 100);
     EXPECT_LT(hits, 1900);

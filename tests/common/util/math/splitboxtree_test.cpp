@@ -62,7 +62,9 @@ TEST(SplitBoxTree, InsertsIntoEveryTouchedLeafOncePerIndex)
         for (const SplitBoxTree::Item& item : node->items)
             EXPECT_TRUE(seen.insert(item.first).second);
         if (!node->children.empty())
+        {
             EXPECT_TRUE(node->items.empty());
+        }
         for (const SplitBoxTree& child : node->children)
             open.push_back(&child);
     }
