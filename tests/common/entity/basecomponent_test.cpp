@@ -4,7 +4,7 @@
 #include "common/entity/entity.h"
 #include "common/util/workpacket.h"
 #include "common/world/gameworkerpool.h"
-#include "tests/common/entity/fakescene.h"
+#include "tests/support/model/fakescene.h"
 #include "tests/common/entity/probecomponents.h"
 #include "tests/common/entity/testhooks.h"
 #include "tests/support/logcapture.h"

@@ -2,7 +2,7 @@
 
 #include "common/entity/componentlistregistry.h"
 #include "common/entity/entity.h"
-#include "tests/common/entity/fakescene.h"
+#include "tests/support/model/fakescene.h"
 #include "tests/common/entity/probecomponents.h"
 #include "tests/common/entity/testhooks.h"
 

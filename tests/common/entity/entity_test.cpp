@@ -1,7 +1,7 @@
 #include "common/entity/entity.h"
 
 #include "common/entity/entitydescriptor.h"
-#include "tests/common/entity/fakescene.h"
+#include "tests/support/model/fakescene.h"
 #include "tests/common/entity/probecomponents.h"
 #include "tests/support/logcapture.h"
 

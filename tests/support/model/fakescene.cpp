@@ -1,4 +1,4 @@
-#include "tests/common/entity/fakescene.h"
+#include "tests/support/model/fakescene.h"
 
 #include "common/entity/entity.h"
 
