@@ -15,32 +15,13 @@
 #include <string>
 
 using test::Bytes;
+using test::operator+;
 using test::bytesOf;
+using test::chunkHeader;
 using test::streamOf;
 
 namespace
 {
-
-void appendInt(Bytes& bytes, int32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes.push_back(uint8_t(uint32_t(value) >> (8 * i)));
-}
-
-Bytes header(int32_t id, int32_t total, int32_t dataSize)
-{
-    Bytes bytes;
-    appendInt(bytes, id);
-    appendInt(bytes, total);
-    appendInt(bytes, dataSize);
-    return bytes;
-}
-
-Bytes operator+(Bytes a, const Bytes& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 std::string textOf(const Bytes& bytes)
 {
@@ -109,7 +90,7 @@ Bytes nested(int depth)
 {
     Bytes bytes;
     for (int level = depth; level >= 0; --level)
-        bytes = header(level, int32_t(12 + bytes.size()), 0) + bytes;
+        bytes = chunkHeader(level, int32_t(12 + bytes.size()), 0) + bytes;
     return bytes;
 }
 
@@ -125,7 +106,8 @@ TEST(Chunk, WritesHeaderDataAndChildrenInOrder)
     EXPECT_EQ(parent.addChild(std::make_unique<Chunk>(7, streamOf({0x61, 0x62, 0x63}))), 15);
     EXPECT_EQ(parent.addChild(std::make_unique<Chunk>(9)), 12);
     EXPECT_EQ(parent.getTotalSize(), 39);
-    const Bytes expected = header(1, 39, 0) + header(7, 15, 3) + Bytes{0x61, 0x62, 0x63} + header(9, 12, 0);
+    const Bytes expected =
+        chunkHeader(1, 39, 0) + chunkHeader(7, 15, 3) + Bytes{0x61, 0x62, 0x63} + chunkHeader(9, 12, 0);
     EXPECT_EQ(written(parent), expected);
 
     std::istringstream in(textOf(expected), std::ios::binary);
@@ -148,20 +130,20 @@ TEST(Chunk, WritesTheSizesOfWhatItHoldsWhenWritten)
     // Data that grows after the child was added still leaves the child readable.
     parent.getData().write("xyz", 3);
     inner->getData().write("ab", 2);
-    const Bytes expected = header(1, 30, 4) + Bytes{0x01, 'x', 'y', 'z'} + header(2, 14, 2) + Bytes{'a', 'b'};
+    const Bytes expected = chunkHeader(1, 30, 4) + Bytes{0x01, 'x', 'y', 'z'} + chunkHeader(2, 14, 2) + Bytes{'a', 'b'};
     EXPECT_EQ(written(parent), expected);
 }
 
 TEST(Chunk, TotalsTooSmallForTheDataMeanNoChildren)
 {
-    const Bytes bytes = header(5, 0, 3) + Bytes{'a', 'b', 'c'} + header(6, 12, 0);
+    const Bytes bytes = chunkHeader(5, 0, 3) + Bytes{'a', 'b', 'c'} + chunkHeader(6, 12, 0);
     std::istringstream in(textOf(bytes), std::ios::binary);
     Chunk chunk(in);
     EXPECT_EQ(bytesOf(chunk.getData()), (Bytes{'a', 'b', 'c'}));
     EXPECT_TRUE(chunk.getChildren().empty());
 
     // A negative data size reads no data.
-    std::istringstream negative(textOf(header(5, 12, -4)), std::ios::binary);
+    std::istringstream negative(textOf(chunkHeader(5, 12, -4)), std::ios::binary);
     EXPECT_EQ(Chunk(negative).getData().size(), 0u);
 }
 
@@ -176,12 +158,13 @@ TEST(Chunk, RefusesTruncatedAndInconsistentInput)
     const Case cases[] = {
         {"empty", {}, "Unexpected end of file"},
         {"inside the header", {0x07, 0, 0, 0, 0x0F, 0, 0}, "Unexpected end of file"},
-        {"data past the end", header(7, 15, 3) + Bytes{0x61}, "Unexpected end of file"},
-        {"2 GiB of data promised", header(0, 0x7fffffff, 0x7fffffff - 12) + Bytes(20, 0), "Unexpected end of file"},
-        {"child missing", header(1, 24, 0), "Unexpected end of file"},
-        {"child total below its header", header(1, 40, 0) + header(2, 0, 0) + header(3, 12, 0),
+        {"data past the end", chunkHeader(7, 15, 3) + Bytes{0x61}, "Unexpected end of file"},
+        {"2 GiB of data promised", chunkHeader(0, 0x7fffffff, 0x7fffffff - 12) + Bytes(20, 0),
          "Unexpected end of file"},
-        {"child larger than its parent", header(1, 24, 0) + header(2, 16, 4) + Bytes{1, 2, 3, 4},
+        {"child missing", chunkHeader(1, 24, 0), "Unexpected end of file"},
+        {"child total below its header", chunkHeader(1, 40, 0) + chunkHeader(2, 0, 0) + chunkHeader(3, 12, 0),
+         "Unexpected end of file"},
+        {"child larger than its parent", chunkHeader(1, 24, 0) + chunkHeader(2, 16, 4) + Bytes{1, 2, 3, 4},
          "Unexpected end of file"},
         {"nested too deep", nested(Chunk::maxDepth + 1), "An error occurred reading the file"},
         {"nested to the bound", nested(Chunk::maxDepth), ""},
@@ -193,7 +176,7 @@ TEST(Chunk, RefusesTruncatedAndInconsistentInput)
 TEST(Chunk, InputsWithoutLengthAreReadInBoundedPieces)
 {
     // Without a known length a forged size still ends at the real end.
-    const Bytes promise = header(0, 0x7fffffff, 0x7fffffff - 12) + Bytes(100, 0);
+    const Bytes promise = chunkHeader(0, 0x7fffffff, 0x7fffffff - 12) + Bytes(100, 0);
     UnseekableBuffer forged(textOf(promise));
     std::istream forgedIn(&forged);
     EXPECT_EQ(readFailure(forgedIn), "Unexpected end of file");
@@ -201,7 +184,7 @@ TEST(Chunk, InputsWithoutLengthAreReadInBoundedPieces)
     Bytes large(3 << 20, 0);
     for (size_t i = 0; i < large.size(); ++i)
         large[i] = uint8_t(i * 7);
-    const Bytes whole = header(4, int32_t(12 + large.size()), int32_t(large.size())) + large;
+    const Bytes whole = chunkHeader(4, int32_t(12 + large.size()), int32_t(large.size())) + large;
     UnseekableBuffer piped(textOf(whole));
     std::istream pipedIn(&piped);
     Chunk chunk(pipedIn);
@@ -210,7 +193,7 @@ TEST(Chunk, InputsWithoutLengthAreReadInBoundedPieces)
 
 TEST(Chunk, DeviceErrorsAreReportedApartFromTheEnd)
 {
-    FailingBuffer failing(textOf(header(7, 15, 3)));
+    FailingBuffer failing(textOf(chunkHeader(7, 15, 3)));
     std::istream in(&failing);
     EXPECT_EQ(readFailure(in), "An error occurred reading the file");
 }

@@ -19,8 +19,11 @@
 #include <stdexcept>
 #include <string>
 
+using test::appendInt;
 using test::Bytes;
+using test::operator+;
 using test::bytesOf;
+using test::chunkHeader;
 using test::compressionSignature;
 using test::streamOf;
 namespace fs = boost::filesystem;
@@ -28,32 +31,10 @@ namespace fs = boost::filesystem;
 namespace
 {
 
-// Little-endian building blocks of hand-made stream forms.
-void appendInt(Bytes& bytes, int32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes.push_back(uint8_t(uint32_t(value) >> (8 * i)));
-}
-
 void appendString(Bytes& bytes, const std::string& text)
 {
     appendInt(bytes, int32_t(text.size()));
     bytes.insert(bytes.end(), text.begin(), text.end());
-}
-
-Bytes operator+(Bytes a, const Bytes& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-Bytes chunkHeader(int32_t id, int32_t total, int32_t dataSize)
-{
-    Bytes bytes;
-    appendInt(bytes, id);
-    appendInt(bytes, total);
-    appendInt(bytes, dataSize);
-    return bytes;
 }
 
 // A file of one chunk with id 0 holding the data.

@@ -31,6 +31,30 @@ inline DataStream streamOf(const Bytes& bytes)
     return stream;
 }
 
+// Concatenation of byte lists, for hand-built layouts.
+inline Bytes operator+(Bytes a, const Bytes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// Appends the little-endian bytes of a 32-bit integer.
+inline void appendInt(Bytes& bytes, int32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back(uint8_t(uint32_t(value) >> (8 * i)));
+}
+
+// The 12-byte header of a chunk in a file.
+inline Bytes chunkHeader(int32_t id, int32_t total, int32_t dataSize)
+{
+    Bytes bytes;
+    appendInt(bytes, id);
+    appendInt(bytes, total);
+    appendInt(bytes, dataSize);
+    return bytes;
+}
+
 // The bytes that writing one value produces.
 template <typename T>
 Bytes encode(const T& value)
