@@ -1,5 +1,6 @@
 #include "common/data/chunk.h"
 
+#include "tests/common/data/datafilesprogram.h"
 #include "tests/common/data/streambytes.h"
 #include "tests/support/logcapture.h"
 #include "tests/support/tempfolder.h"
@@ -219,4 +220,18 @@ TEST(Chunk, FileHelpersWriteThroughTheSecurerAndReadBack)
     Chunk back(0);
     EXPECT_EQ(back.loadFromFile(path), 0);
     EXPECT_EQ(written(back), written(tree));
+}
+
+TEST(Chunk, FileHelpersTraceThePathsInQuotedForm)
+{
+    test::TempFolder folder;
+    const std::string log = folder.file("log.txt");
+    const boost::filesystem::path path = folder.file("odd&\"name.bin");
+    const test::ChildRun run = test::runDataFiles({"traced-chunk", log, path.string()});
+    EXPECT_EQ(run.output, "loaded\n");
+    std::ifstream in(log);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string quoted = "\"" + folder.path() + "/odd&&&\"name.bin\"";
+    EXPECT_EQ(test::countOf(text, "writing Chunk to file: " + quoted), 1) << text;
+    EXPECT_EQ(test::countOf(text, "loading Chunk from file: " + quoted), 1) << text;
 }

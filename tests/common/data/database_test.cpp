@@ -3,7 +3,7 @@
 #include "common/data/chunk.h"
 #include "common/data/datastream.h"
 #include "common/data/datatable.h"
-#include "common/util/process.h"
+#include "tests/common/data/datafilesprogram.h"
 #include "tests/common/data/streambytes.h"
 #include "tests/support/logcapture.h"
 #include "tests/support/tempfolder.h"
@@ -407,15 +407,10 @@ TEST(DataBase, FailedWriteBeyondTheFileSizeLimitKeepsThePreviousFile)
 {
     test::TempFolder folder;
     const fs::path path = folder.file("sector.dat");
-    ut::Process process(true);
-    ASSERT_EQ(process.start(test::testProgram("limitedsave"), {path.string()}, true), 0);
-    std::string output, line;
-    while (process.readLine(line))
-        output += line + "\n";
-    ASSERT_TRUE(process.waitFor(60));
-    EXPECT_EQ(process.exitCode(), 0) << output;
-    EXPECT_TRUE(has(output, "failed\n")) << output;
-    EXPECT_TRUE(has(output, "Error: Writing of file ")) << output;
+    const test::ChildRun run = test::runDataFiles({"limited-save", path.string()});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(has(run.output, "failed\n")) << run.output;
+    EXPECT_TRUE(has(run.output, "Error: Writing of file ")) << run.output;
 
     EXPECT_FALSE(fs::exists(path.string() + "~"));
     EXPECT_FALSE(fs::exists(path.string() + "~.tmp"));
