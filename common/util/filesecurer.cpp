@@ -209,7 +209,8 @@ bool FileSecurer::secure(const fs::path& destination, const fs::path& backup)
         }
 
         std::vector<char> written = ut::readFileBytes(destination);
-        Log::instance().trace(TraceType::io) << "Filesecurer destination content size: " << written.size() << std::endl;
+        Log::instance().trace(TraceType::io) << "Filesecurer destination content size: " << written.size()
+                                             << std::endl;
         if (written != content)
         {
             ut::out << "FileSecurer error: Destination file and backup file don't have the same content." << std::endl;
@@ -278,13 +279,11 @@ std::vector<FileSecurer::Instance> FileSecurer::findInstances(const fs::path& pa
                 << std::endl;
     }
 
-    std::sort(instances.begin(), instances.end(),
-              [](const Instance& a, const Instance& b)
-              {
-                  if (a.time != b.time)
-                      return a.time > b.time;
-                  return b.path < a.path;
-              });
+    std::sort(instances.begin(), instances.end(), [](const Instance& a, const Instance& b) {
+        if (a.time != b.time)
+            return a.time > b.time;
+        return b.path < a.path;
+    });
     return instances;
 }
 
