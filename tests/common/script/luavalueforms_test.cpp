@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <stdexcept>
 #include <vector>
 
@@ -101,6 +102,13 @@ TEST(LuaValueStream, RoundTripsNestedTablesWithObjects)
     EXPECT_TRUE(listCopy[0].getValue() == -1);
     EXPECT_EQ(listCopy[1].toString(), "x");
     EXPECT_TRUE(std::isnan(listCopy[2].toDouble()));
+    std::map<LuaValueEx, LuaValueEx> map{{LuaValueEx(2), LuaValueEx(Table{{"k", true}})}, {LuaValueEx("s"), LuaValueEx()}};
+    DataStream mapStream;
+    mapStream << map;
+    std::map<LuaValueEx, LuaValueEx> mapCopy;
+    mapStream >> mapCopy;
+    EXPECT_EQ(LuaValueEx(mapCopy).toPrintString(), LuaValueEx(map).toPrintString());
+
     DataStream single;
     single << LuaValue(4294967295u);
     LuaValue plain;
