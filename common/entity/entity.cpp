@@ -1,6 +1,8 @@
 #include "common/entity/entity.h"
 
+#include "common/entity/asleep.h"
 #include "common/entity/entitydescriptor.h"
+#include "common/entity/simplescriptvalues.h"
 #include "common/util/format.h"
 #include "common/util/log.h"
 #include "common/util/system.h"
@@ -240,4 +242,23 @@ void Entity::refuseWhileInScene(const char* operation) const
 void Entity::attachAll()
 {
     forEachComponent([this](cp::BaseComponent& component) { component.setEntity(this); });
+}
+
+LuaValue Entity::getValue(const std::string& key) const
+{
+    if (auto values = findComponent<cp::SimpleScriptValues>())
+        return values->getValue(key);
+    return LuaValue();
+}
+
+void Entity::wakeUp(const std::string& reason)
+{
+    if (auto asleep = findComponent<cp::Asleep>())
+        asleep->wakeUp(reason);
+}
+
+void Entity::forceWakeUp(const std::string& reason)
+{
+    if (auto asleep = findComponent<cp::Asleep>())
+        asleep->forceWakeUp(reason);
 }
