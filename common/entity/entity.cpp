@@ -1,5 +1,7 @@
 #include "common/entity/entity.h"
 
+#include "common/components/controlunit.h"
+#include "common/components/dockingpartner.h"
 #include "common/entity/entitydescriptor.h"
 #include "common/util/format.h"
 #include "common/util/log.h"
@@ -240,4 +242,17 @@ void Entity::refuseWhileInScene(const char* operation) const
 void Entity::attachAll()
 {
     forEachComponent([this](cp::BaseComponent& component) { component.setEntity(this); });
+}
+
+ut::uuid Entity::getDockingPartner() const
+{
+    const auto* component = findComponent<cp::DockingPartner>();
+    const cp::DockingPartner::Partner* partner = component ? component->getPartner() : nullptr;
+    return partner ? partner->id : ut::uuid();
+}
+
+bool Entity::hasPilot() const
+{
+    const auto* unit = findComponent<cp::ControlUnit>();
+    return unit && unit->hasPlayers();
 }
