@@ -1,6 +1,8 @@
 #include "common/entity/entity.h"
 
 #include "common/entity/asleep.h"
+#include "common/components/controlunit.h"
+#include "common/components/dockingpartner.h"
 #include "common/entity/entitydescriptor.h"
 #include "common/entity/simplescriptvalues.h"
 #include "common/util/format.h"
@@ -261,4 +263,17 @@ void Entity::forceWakeUp(const std::string& reason)
 {
     if (auto asleep = findComponent<cp::Asleep>())
         asleep->forceWakeUp(reason);
+}
+
+ut::uuid Entity::getDockingPartner() const
+{
+    const auto* component = findComponent<cp::DockingPartner>();
+    const cp::DockingPartner::Partner* partner = component ? component->getPartner() : nullptr;
+    return partner ? partner->id : ut::uuid();
+}
+
+bool Entity::hasPilot() const
+{
+    const auto* unit = findComponent<cp::ControlUnit>();
+    return unit && unit->hasPlayers();
 }

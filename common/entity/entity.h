@@ -82,6 +82,12 @@ public:
     // waits without limit.
     bool waitUntilAsyncWorkFinished(float timeLimit);
 
+    // The id of the entity this one is docked to or sits on; nil without
+    // docking partner component or record.
+    ut::uuid getDockingPartner() const;
+    // Whether some seat of the control unit holds a player; false without one.
+    bool hasPilot() const;
+
     std::mutex& getMutex() { return mutex; }
     int getInitPhase() const { return initPhase; }
     bool areComponentsRemovable() const { return componentsRemovable; }
