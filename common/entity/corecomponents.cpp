@@ -1,7 +1,13 @@
 #include "common/entity/corecomponents.h"
 
 #include "common/entity/componentregistry.h"
+#include "common/entity/deletiontimer.h"
 #include "common/entity/dummycomponents.h"
+#include "common/entity/entitytype.h"
+#include "common/entity/interactiontext.h"
+#include "common/entity/name.h"
+#include "common/entity/owner.h"
+#include "common/entity/title.h"
 
 void registerEntityCoreComponents()
 {
@@ -11,4 +17,11 @@ void registerEntityCoreComponents()
     registerComponentList<cp::DummyComponent3>();
     registerComponentList<cp::DummyComponent4>();
     registerComponentList<cp::DummyComponent5>();
+
+    registerComponentType<cp::EntityType>();
+    registerComponentType<cp::Owner>();
+    registerComponentType<cp::DeletionTimer>();
+    registerComponentType<cp::Name>();
+    registerComponentType<cp::Title>();
+    registerComponentType<cp::InteractionText>();
 }

@@ -4,8 +4,10 @@
 #include "common/util/uuid.h"
 
 #include <mutex>
+#include <string>
 
 class EntityDescriptor;
+class IFaction;
 class IScene;
 
 // A game object of a scene (ship, station, turret, asteroid, loot, ...): a
@@ -83,6 +85,24 @@ public:
     std::mutex& getMutex() { return mutex; }
     int getInitPhase() const { return initPhase; }
     bool areComponentsRemovable() const { return componentsRemovable; }
+
+    // Name, title and owner, each with a default when its component is missing
+    // ("", "", 0, false, null).
+    std::string getName() const;
+    // The title's untranslated text, and the title translated with its values.
+    std::string getTitleFormat() const;
+    std::string getTitle() const;
+    int getFactionIndex() const;
+    // An owner with an index above 0.
+    bool hasFaction() const;
+    IFaction* getFaction() const;
+    bool isPlayerOwned() const;
+    bool isAIOwned() const;
+    bool isAllianceOwned() const;
+    // The entity type number and its translated name; both need the
+    // component (typed lookup), and the name throws for a number outside the table.
+    int getEntityType() const;
+    std::string getTypeName() const;
 
     // Set by the server's sector while the entity waits in its queue of
     // entities with changed components.
