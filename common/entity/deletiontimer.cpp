@@ -5,6 +5,7 @@
 #include "common/entity/iscene.h"
 #include "common/util/timedlockguard.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace
@@ -39,17 +40,26 @@ void DeletionTimer::prepareForKind(DescriptorKind kind)
 
 void DeletionTimer::onSceneChanged(IScene*, IScene* current)
 {
-    if (current == scheduledIn)
+    if (!current || !current->isServerSector())
         return;
-    // A request left in another scene is dropped there once it falls due.
-    scheduledIn = nullptr;
-    if (current && current->isServerSector())
-        scheduleNext();
+    // Back in a scene that still holds our request (the same scene again, or a
+    // return before any update elsewhere): that request carries on the chain.
+    if (std::find(pendingIn.begin(), pendingIn.end(), current) != pendingIn.end())
+        return;
+    scheduleUpdate(updateInterval);
+    pendingIn.push_back(current);
 }
 
 void DeletionTimer::update(float timeStep)
 {
-    scheduleNext();
+    // Requests left in other scenes fell due no later than this one, and were
+    // dropped there.
+    pendingIn.clear();
+    if (IScene* scene = getScene())
+    {
+        scheduleUpdate(updateInterval);
+        pendingIn.push_back(scene);
+    }
     timeLeft -= timeStep;
     if (timeLeft > 0.0)
         return;
@@ -60,12 +70,6 @@ void DeletionTimer::update(float timeStep)
     ut::TimedLockGuard<std::recursive_mutex> guard(*locked.mutex, UT_LOCK_SITE, "scene mutex");
     // The scene decides whether the entity may go; a repeated request does nothing.
     locked.scene->setForDeletion(getEntity(), 0);
-}
-
-void DeletionTimer::scheduleNext()
-{
-    scheduleUpdate(updateInterval);
-    scheduledIn = getScene();
 }
 
 void DeletionTimer::toDataTable(DataTable& table, const DataRow& row, const ut::uuid&) const

@@ -3,6 +3,7 @@
 #include "common/entity/basecomponent.h"
 
 #include <cstdint>
+#include <vector>
 
 enum class DescriptorKind : uint8_t;
 
@@ -30,7 +31,8 @@ public:
     // A wreckage's timer starts switched off.
     void prepareForKind(DescriptorKind kind);
 
-    // In a server sector: asks for an update in 1 s, unless one is pending there.
+    // In a server sector: asks for an update in 1 s, unless a request of this
+    // component may still be pending there.
     void onSceneChanged(IScene* previous, IScene* current) override;
     // Asks for the next update in 1 s, counts the elapsed seconds down and,
     // once the time is up, asks the scene to delete the entity.
@@ -41,12 +43,10 @@ public:
     BaseComponent* clone() const override;
 
 private:
-    void scheduleNext();
-
     double timeLeft = 0.0;
-    // The scene that holds this component's one pending update request, so
-    // that entering the same scene again starts no second chain of requests.
-    IScene* scheduledIn = nullptr;
+    // The scenes that may still hold an update request of this component, so
+    // that entering one of them again starts no second chain of requests.
+    std::vector<IScene*> pendingIn;
 };
 static_assert(DeletionTimer::Slot == TypeToSlot(DeletionTimer::Type));
 

@@ -1,6 +1,7 @@
 #include "common/entity/deletiontimer.h"
 
 #include "common/data/datatable.h"
+#include "common/entity/componentregistry.h"
 #include "common/entity/descriptorkinds.h"
 #include "common/entity/entity.h"
 #include "common/util/uuid.h"
@@ -72,19 +73,35 @@ TEST_F(DeletionTimerTest, ATimeLoadedWithoutColumnRunsOutAtTheFirstUpdate)
     EXPECT_EQ(scene.deletions.size(), 1u);
 }
 
-TEST_F(DeletionTimerTest, MovingToAnotherSectorKeepsOneChain)
+TEST_F(DeletionTimerTest, MovingBetweenSectorsKeepsOneChain)
 {
     scene.serverSector = true;
-    enter(10.0);
     test::FakeScene other;
     other.serverSector = true;
-    scene.removeEntity(entity);
-    other.addEntity(entity);
+    // The sectors of a server advance together.
+    auto tick = [&] {
+        scene.advance(1.0);
+        other.advance(1.0);
+    };
+    auto move = [&](test::FakeScene& from, test::FakeScene& to) {
+        from.removeEntity(entity);
+        to.addEntity(entity);
+    };
+    enter(10.0);
 
-    scene.advance(1.0);
-    other.advance(1.0);
-    other.advance(1.0);
+    // Back before the first request fell due: that request carries on alone.
+    move(scene, other);
+    move(other, scene);
+    tick();
+    EXPECT_DOUBLE_EQ(timer.getTimeLeft(), 9.0);
+    tick();
     EXPECT_DOUBLE_EQ(timer.getTimeLeft(), 8.0);
+
+    // Staying away: the new sector takes over.
+    move(scene, other);
+    tick();
+    tick();
+    EXPECT_DOUBLE_EQ(timer.getTimeLeft(), 6.0);
 }
 
 TEST_F(DeletionTimerTest, NeverRunsInTheClientOrWhenSwitchedOff)
@@ -98,7 +115,8 @@ TEST_F(DeletionTimerTest, NeverRunsInTheClientOrWhenSwitchedOff)
     server.serverSector = true;
     Entity wreck(&server);
     auto* off = static_cast<cp::DeletionTimer*>(wreck.addComponent(cp::DeletionTimer::Type));
-    off->prepareForKind(DescriptorKind::wreckage);
+    // As the wreckage descriptor prepares its timer through the registry.
+    ComponentRegistry::current().find(cp::DeletionTimer::Type).prepareForKind(*off, DescriptorKind::wreckage);
     wreck.initialize();
     server.addEntity(wreck);
     for (int i = 0; i < 5; ++i)
