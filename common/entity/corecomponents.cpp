@@ -1,5 +1,6 @@
 #include "common/entity/corecomponents.h"
 
+#include "common/entity/asleep.h"
 #include "common/entity/componentregistry.h"
 #include "common/entity/deletiontimer.h"
 #include "common/entity/dummycomponents.h"
@@ -8,6 +9,8 @@
 #include "common/entity/name.h"
 #include "common/entity/owner.h"
 #include "common/entity/title.h"
+#include "common/entity/simplescriptvalues.h"
+#include "common/entity/statsbonuses.h"
 
 void registerEntityCoreComponents()
 {
@@ -24,4 +27,7 @@ void registerEntityCoreComponents()
     registerComponentType<cp::Name>();
     registerComponentType<cp::Title>();
     registerComponentType<cp::InteractionText>();
+    registerComponentType<cp::Asleep>();
+    registerComponentType<cp::SimpleScriptValues>();
+    registerComponentType<cp::StatsBonuses>();
 }

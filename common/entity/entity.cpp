@@ -1,10 +1,14 @@
 #include "common/entity/entity.h"
 
+#include "common/entity/asleep.h"
+#include "common/components/controlunit.h"
+#include "common/components/dockingpartner.h"
 #include "common/entity/entitydescriptor.h"
 #include "common/entity/entitytype.h"
 #include "common/entity/name.h"
 #include "common/entity/owner.h"
 #include "common/entity/title.h"
+#include "common/entity/simplescriptvalues.h"
 #include "common/util/format.h"
 #include "common/util/log.h"
 #include "common/util/system.h"
@@ -309,4 +313,36 @@ int Entity::getEntityType() const
 std::string Entity::getTypeName() const
 {
     return getComponent<cp::EntityType>()->getTypeName();
+}
+
+LuaValue Entity::getValue(const std::string& key) const
+{
+    if (auto values = findComponent<cp::SimpleScriptValues>())
+        return values->getValue(key);
+    return LuaValue();
+}
+
+void Entity::wakeUp(const std::string& reason)
+{
+    if (auto asleep = findComponent<cp::Asleep>())
+        asleep->wakeUp(reason);
+}
+
+void Entity::forceWakeUp(const std::string& reason)
+{
+    if (auto asleep = findComponent<cp::Asleep>())
+        asleep->forceWakeUp(reason);
+}
+
+ut::uuid Entity::getDockingPartner() const
+{
+    const auto* component = findComponent<cp::DockingPartner>();
+    const cp::DockingPartner::Partner* partner = component ? component->getPartner() : nullptr;
+    return partner ? partner->id : ut::uuid();
+}
+
+bool Entity::hasPilot() const
+{
+    const auto* unit = findComponent<cp::ControlUnit>();
+    return unit && unit->hasPlayers();
 }
