@@ -5,6 +5,7 @@
 #include "common/entity/entity.h"
 #include "common/util/uuid.h"
 #include "tests/common/entity/testhooks.h"
+#include "tests/support/logcapture.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,17 @@ TEST_F(NameTest, TableReadTellsNobodyAndAMissingColumnGivesTheEmptyName)
     DataTable empty(nullptr);
     name.fromDataTable(empty, empty.newRow(), ut::uuid());
     EXPECT_EQ(name.getName(), "");
+
+    DataTable wrong(nullptr);
+    DataRow wrongRow = wrong.newRow();
+    wrongRow.set("name", 5);
+    name.setName("Beagle");
+    heard.clear();
+    name.setSyncState(0);
+    test::LogCapture errors(test::LogCapture::error);
+    name.fromDataTable(wrong, wrongRow, ut::uuid());
+    EXPECT_EQ(name.getName(), "");
+    EXPECT_EQ(test::countOf(errors.text(), "Warning: Exception while reading name from data column: "), 1);
     EXPECT_TRUE(heard.empty());
     EXPECT_EQ(name.getSyncState(), 0);
 }
