@@ -18,9 +18,13 @@ constexpr double updateInterval = 1.0;
 namespace cp
 {
 
-DeletionTimer::DeletionTimer(Entity* entity) : BaseComponent(entity, Type, Slot) {}
+DeletionTimer::DeletionTimer(Entity* entity) : BaseComponent(entity, Type, Slot)
+{
+}
 
-DeletionTimer::DeletionTimer(const DeletionTimer& other) : BaseComponent(other), timeLeft(other.timeLeft) {}
+DeletionTimer::DeletionTimer(const DeletionTimer& other) : BaseComponent(other), timeLeft(other.timeLeft)
+{
+}
 
 void DeletionTimer::disable()
 {

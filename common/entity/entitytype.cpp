@@ -56,11 +56,17 @@ std::optional<std::string> translatedName(int32_t type)
 namespace cp
 {
 
-EntityType::EntityType(Entity* entity) : BaseComponent(entity, Type, Slot) {}
+EntityType::EntityType(Entity* entity) : BaseComponent(entity, Type, Slot)
+{
+}
 
-EntityType::EntityType(int32_t type, Entity* entity) : BaseComponent(entity, Type, Slot), type(type) {}
+EntityType::EntityType(int32_t type, Entity* entity) : BaseComponent(entity, Type, Slot), type(type)
+{
+}
 
-EntityType::EntityType(const EntityType& other) : BaseComponent(other), type(other.type) {}
+EntityType::EntityType(const EntityType& other) : BaseComponent(other), type(other.type)
+{
+}
 
 std::string EntityType::getTypeName() const
 {

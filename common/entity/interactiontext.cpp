@@ -6,9 +6,13 @@
 namespace cp
 {
 
-InteractionText::InteractionText(Entity* entity) : BaseComponent(entity, Type, Slot) {}
+InteractionText::InteractionText(Entity* entity) : BaseComponent(entity, Type, Slot)
+{
+}
 
-InteractionText::InteractionText(const InteractionText& other) : BaseComponent(other), text(other.text) {}
+InteractionText::InteractionText(const InteractionText& other) : BaseComponent(other), text(other.text)
+{
+}
 
 void InteractionText::setText(const std::string& newText)
 {

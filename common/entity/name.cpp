@@ -6,9 +6,13 @@
 namespace cp
 {
 
-Name::Name(Entity* entity) : BaseComponent(entity, Type, Slot) {}
+Name::Name(Entity* entity) : BaseComponent(entity, Type, Slot)
+{
+}
 
-Name::Name(const Name& other) : BaseComponent(other), name(other.name) {}
+Name::Name(const Name& other) : BaseComponent(other), name(other.name)
+{
+}
 
 void Name::setName(const std::string& newName)
 {

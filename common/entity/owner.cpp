@@ -24,11 +24,13 @@ IGameContext* gameContextOf(const cp::BaseComponent& component)
 namespace cp
 {
 
-Owner::Owner(Entity* entity) : BaseComponent(entity, Type, Slot) {}
+Owner::Owner(Entity* entity) : BaseComponent(entity, Type, Slot)
+{
+}
 
 Owner::Owner(const Owner& other)
-    : BaseComponent(other), factionIndex(other.factionIndex), playerOwned(other.playerOwned),
-      aiOwned(other.aiOwned), allianceOwned(other.allianceOwned)
+    : BaseComponent(other), factionIndex(other.factionIndex), playerOwned(other.playerOwned), aiOwned(other.aiOwned),
+      allianceOwned(other.allianceOwned)
 {
 }
 
@@ -46,9 +48,8 @@ void Owner::setFactionIndex(int32_t newIndex)
         ut::TimedLockGuard<std::recursive_mutex> guard(*locked.mutex, UT_LOCK_SITE, "scene mutex");
         locked.scene->updateEntityFaction(getEntity());
     }
-    receivers.notify([oldIndex, newIndex](ChangeCallbackReceiver& receiver) {
-        receiver.onFactionIndexChanged(oldIndex, newIndex);
-    });
+    receivers.notify([oldIndex, newIndex](ChangeCallbackReceiver& receiver)
+                     { receiver.onFactionIndexChanged(oldIndex, newIndex); });
     markForSync(true);
 }
 

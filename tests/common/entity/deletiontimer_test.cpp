@@ -79,11 +79,13 @@ TEST_F(DeletionTimerTest, MovingBetweenSectorsKeepsOneChain)
     test::FakeScene other;
     other.serverSector = true;
     // The sectors of a server advance together.
-    auto tick = [&] {
+    auto tick = [&]
+    {
         scene.advance(1.0);
         other.advance(1.0);
     };
-    auto move = [&](test::FakeScene& from, test::FakeScene& to) {
+    auto move = [&](test::FakeScene& from, test::FakeScene& to)
+    {
         from.removeEntity(entity);
         to.addEntity(entity);
     };

@@ -26,9 +26,9 @@ namespace
 TEST(EntityType, NamesTheValuesOfTheTableAndRefusesOthers)
 {
     const std::pair<int, const char*> named[] = {
-        {0, "None"},     {1, "Ship"},     {2, "Drone"},   {3, "Station"}, {4, "Turret"},    {5, "Asteroid"},
-        {6, "Wreckage"}, {7, "Anomaly"},  {8, "Loot"},    {9, "WormHole"}, {10, "Fighter"}, {11, "Torpedo"},
-        {100, "Unknown"}, {200, "Other"},
+        {0, "None"},     {1, "Ship"},     {2, "Drone"},     {3, "Station"}, {4, "Turret"},
+        {5, "Asteroid"}, {6, "Wreckage"}, {7, "Anomaly"},   {8, "Loot"},    {9, "WormHole"},
+        {10, "Fighter"}, {11, "Torpedo"}, {100, "Unknown"}, {200, "Other"},
     };
     for (const auto& [value, name] : named)
     {
@@ -118,8 +118,7 @@ TEST(EntityType, EntityReportsItsTypeAndNeedsTheComponentForIt)
         EXPECT_EQ(typed.getEntityType(), value);
         test::LogCapture info(test::LogCapture::info);
         EXPECT_THROW(typed.getComponent<cp::Owner>(), std::runtime_error);
-        EXPECT_NE(info.text().find("Component Owner not found in entity.\n" + line), std::string::npos)
-            << info.text();
+        EXPECT_NE(info.text().find("Component Owner not found in entity.\n" + line), std::string::npos) << info.text();
     }
 }
 
@@ -139,7 +138,8 @@ const TableCase tableCases[] = {
      [](const cp::BaseComponent& c) { return static_cast<const cp::EntityType&>(c).getEntityType(); },
      [](DataRow& row) { row.set("entity_type", 2.5f); }, 100, cp::EntityType::Fighter},
     {"faction",
-     [] {
+     []
+     {
          auto* owner = new cp::Owner(nullptr);
          owner->setFactionIndex(7);
          return owner;
@@ -147,7 +147,8 @@ const TableCase tableCases[] = {
      [](const cp::BaseComponent& c) { return static_cast<const cp::Owner&>(c).getFactionIndex(); },
      [](DataRow& row) { row.set("faction", std::string("seven")); }, -1, 7},
     {"time_left",
-     [] {
+     []
+     {
          auto* timer = new cp::DeletionTimer(nullptr);
          timer->disable();
          return timer;
@@ -187,8 +188,8 @@ TEST(EntityType, TableFormsOfTheOneColumnComponents)
         read.reset(c.make());
         read->fromDataTable(wrong, wrongRow, ut::uuid());
         EXPECT_EQ(c.value(*read), c.missingDefault) << c.column;
-        EXPECT_EQ(test::countOf(errors.text(), std::string("Warning: Exception while reading ") + c.column +
-                                                   " from data column: "),
+        EXPECT_EQ(test::countOf(errors.text(),
+                                std::string("Warning: Exception while reading ") + c.column + " from data column: "),
                   1)
             << errors.text();
         EXPECT_THROW(component->toDataTable(wrong, wrongRow, ut::uuid()), std::bad_cast) << c.column;

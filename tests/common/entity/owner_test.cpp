@@ -95,11 +95,8 @@ TEST_F(OwnerTest, FlagsAndQueriesFollowTheFactionOfTheIndex)
         const char* name;
     };
     const Case cases[] = {
-        {1, true, false, false, "Pilot"},
-        {2, false, true, false, "Pirates"},
-        {3, false, false, true, "Guild"},
-        {9, false, false, false, ""},
-        {-1, false, false, false, ""},
+        {1, true, false, false, "Pilot"}, {2, false, true, false, "Pirates"}, {3, false, false, true, "Guild"},
+        {9, false, false, false, ""},     {-1, false, false, false, ""},
     };
     for (const auto& c : cases)
     {
