@@ -27,13 +27,14 @@ void checkIndex(int32_t index)
         throw std::runtime_error("block index out of range");
 }
 
-template <typename Item, typename Container>
-void collectLevelOrder(Item* item, Container& out)
+// Walks by position: appending may move the vector's elements.
+template <typename Item>
+void collectLevelOrder(Item* item, std::vector<Item*>& out)
 {
     out.clear();
     out.push_back(item);
-    for (auto it = out.begin(); it != out.end(); ++it)
-        for (BlockPlanItem* child : (*it)->children)
+    for (std::size_t i = 0; i < out.size(); ++i)
+        for (BlockPlanItem* child : out[i]->children)
             out.push_back(child);
 }
 
@@ -210,7 +211,11 @@ void BlockPlanItem::collectSubtree(const BlockPlanItem* item, std::vector<const 
 
 void BlockPlanItem::collectSubtree(const BlockPlanItem* item, std::list<const BlockPlanItem*>& out)
 {
-    collectLevelOrder(item, out);
+    out.clear();
+    out.push_back(item);
+    for (auto it = out.begin(); it != out.end(); ++it)
+        for (const BlockPlanItem* child : (*it)->children)
+            out.push_back(child);
 }
 
 std::vector<const BlockPlanItem*> BlockPlanItem::collectSubtreeByIndex(const BlockPlanItem* item)
