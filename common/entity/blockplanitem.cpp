@@ -7,10 +7,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <stdexcept>
+#include <type_traits>
 
 namespace
 {
@@ -27,15 +30,25 @@ void checkIndex(int32_t index)
         throw std::runtime_error("block index out of range");
 }
 
-// Walks by position: appending may move the vector's elements.
-template <typename Item>
-void collectLevelOrder(Item* item, std::vector<Item*>& out)
+template <typename Item, typename Container>
+void collectLevelOrder(Item* item, Container& out)
 {
     out.clear();
     out.push_back(item);
-    for (std::size_t i = 0; i < out.size(); ++i)
-        for (BlockPlanItem* child : out[i]->children)
-            out.push_back(child);
+    if constexpr (std::is_same_v<typename std::iterator_traits<typename Container::iterator>::iterator_category,
+                                 std::random_access_iterator_tag>)
+    {
+        // By position: appending may move a vector's storage.
+        for (std::size_t next = 0; next < out.size(); ++next)
+            for (BlockPlanItem* child : out[next]->children)
+                out.push_back(child);
+    }
+    else
+    {
+        for (auto it = out.begin(); it != out.end(); ++it)
+            for (BlockPlanItem* child : (*it)->children)
+                out.push_back(child);
+    }
 }
 
 } // namespace
@@ -211,11 +224,7 @@ void BlockPlanItem::collectSubtree(const BlockPlanItem* item, std::vector<const 
 
 void BlockPlanItem::collectSubtree(const BlockPlanItem* item, std::list<const BlockPlanItem*>& out)
 {
-    out.clear();
-    out.push_back(item);
-    for (auto it = out.begin(); it != out.end(); ++it)
-        for (const BlockPlanItem* child : (*it)->children)
-            out.push_back(child);
+    collectLevelOrder(item, out);
 }
 
 std::vector<const BlockPlanItem*> BlockPlanItem::collectSubtreeByIndex(const BlockPlanItem* item)

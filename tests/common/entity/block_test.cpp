@@ -2,6 +2,7 @@
 
 #include "common/data/datastream.h"
 #include "common/entity/blockstatistics.h"
+#include "tests/common/entity/xmlelement.h"
 #include "common/entity/blocktyperegistry.h"
 
 #include <boost/property_tree/exceptions.hpp>
@@ -45,15 +46,6 @@ DataStream rawBlock(int32_t type, glm::vec3 lower, glm::vec3 upper, unsigned cha
     DataStream stream;
     stream << type << lower << upper << look << up << kind << material << color;
     return stream;
-}
-
-// Parses one element's attributes into a node.
-ptree element(const std::string& xml)
-{
-    std::istringstream in(xml);
-    ptree tree;
-    boost::property_tree::read_xml(in, tree);
-    return tree.front().second;
 }
 
 TEST(Block, DefaultBlockReadsAsHullWithIdentityOrientation)
@@ -316,7 +308,7 @@ TEST(Block, XmlFormMatchesTheStoredLayout)
 TEST(Block, XmlReaderTakesDefaultsAndLongAttributes)
 {
     Block::Block read(5);
-    read.fromXml(element("<block lowerX=\"1\" upperX=\"-1\"/>"));
+    read.fromXml(test::xmlElement("<block lowerX=\"1\" upperX=\"-1\"/>"));
     EXPECT_EQ(read.getBox().lower, glm::vec3(-1.0f, 0.0f, 0.0f));
     EXPECT_EQ(read.getBox().upper, glm::vec3(1.0f, 0.0f, 0.0f));
     EXPECT_EQ(read.getBlockTypeNumber(), 1);
@@ -326,7 +318,7 @@ TEST(Block, XmlReaderTakesDefaultsAndLongAttributes)
     EXPECT_EQ(read.getBox().up, CartesianDirection::PosY);
 
     // Short attributes win over long ones; an unparsable long one counts as 0.
-    read.fromXml(element("<block lx=\"2\" lowerX=\"7\" lowerY=\"x\" uz=\"4\" upperZ=\"9\" lowerZ=\"oops\"/>"));
+    read.fromXml(test::xmlElement("<block lx=\"2\" lowerX=\"7\" lowerY=\"x\" uz=\"4\" upperZ=\"9\" lowerZ=\"oops\"/>"));
     EXPECT_EQ(read.getBox().lower, glm::vec3(0.0f, 0.0f, 0.0f));
     EXPECT_EQ(read.getBox().upper, glm::vec3(2.0f, 0.0f, 4.0f));
 
@@ -335,13 +327,13 @@ TEST(Block, XmlReaderTakesDefaultsAndLongAttributes)
                             "<block index=\"11\" look=\"1\"/>"})
     {
         Block::Block oriented;
-        EXPECT_NO_THROW(oriented.fromXml(element(xml))) << xml;
+        EXPECT_NO_THROW(oriented.fromXml(test::xmlElement(xml))) << xml;
         EXPECT_EQ(oriented.getBox().look, CartesianDirection::PosZ) << xml;
         EXPECT_EQ(oriented.getBox().up, CartesianDirection::PosY) << xml;
         EXPECT_EQ(oriented.getShapeKind(), BlockShape::OrientedBox) << xml;
     }
 
-    read.fromXml(element("<block index=\"3\" color=\"zz\" material=\"2\"/>"));
+    read.fromXml(test::xmlElement("<block index=\"3\" color=\"zz\" material=\"2\"/>"));
     EXPECT_EQ(read.getColor().toInt(), 0u);
     EXPECT_EQ(read.getMaterial(), Material(2));
 }
@@ -363,11 +355,11 @@ TEST(Block, XmlReaderRefusesBrokenBlocksUnchanged)
 {
     const Block::Block before = unitBlock(8, 3);
     Block::Block block = before;
-    EXPECT_THROW(block.fromXml(element("<block lx=\"abc\"/>")), boost::property_tree::ptree_bad_data);
+    EXPECT_THROW(block.fromXml(test::xmlElement("<block lx=\"abc\"/>")), boost::property_tree::ptree_bad_data);
     EXPECT_EQ(block, before);
-    EXPECT_THROW(block.fromXml(element("<block material=\"7\"/>")), std::invalid_argument);
+    EXPECT_THROW(block.fromXml(test::xmlElement("<block material=\"7\"/>")), std::invalid_argument);
     EXPECT_EQ(block, before);
-    EXPECT_THROW(block.fromXml(element("<block material=\"-1\"/>")), std::invalid_argument);
+    EXPECT_THROW(block.fromXml(test::xmlElement("<block material=\"-1\"/>")), std::invalid_argument);
     EXPECT_EQ(block, before);
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/data/datastream.h"
 #include "common/entity/blockstatistics.h"
+#include "tests/common/entity/xmlelement.h"
 
 #include <boost/property_tree/ptree.hpp>
 #include <boost/property_tree/xml_parser.hpp>
@@ -258,14 +259,6 @@ TEST(BlockPlanItem, BinaryReaderRefusesBrokenItemsUnchanged)
     }
 }
 
-ptree element(const std::string& xml)
-{
-    std::istringstream in(xml);
-    ptree tree;
-    boost::property_tree::read_xml(in, tree);
-    return tree.front().second;
-}
-
 TEST(BlockPlanItem, XmlFormWrapsTheBlock)
 {
     BlockPlanItem item;
@@ -294,24 +287,24 @@ TEST(BlockPlanItem, XmlReaderTakesDefaultsLastBlockAndTypeOverride)
     BlockPlanItem item;
     item.index = 8;
     item.block = Block::Block(50);
-    item.fromXml(element("<item/>"));
+    item.fromXml(test::xmlElement("<item/>"));
     EXPECT_EQ(item.index, 0);
     EXPECT_EQ(item.block.getBlockTypeNumber(), 50);
 
-    item.fromXml(element("<item index=\"3\" type=\"-1\"><block index=\"5\"/><block index=\"104\"/></item>"));
+    item.fromXml(test::xmlElement("<item index=\"3\" type=\"-1\"><block index=\"5\"/><block index=\"104\"/></item>"));
     EXPECT_EQ(item.index, 3);
     EXPECT_EQ(item.block.getBlockTypeNumber(), 104);
     EXPECT_EQ(item.block.getShapeKind(), BlockShape::Edge);
 
-    item.fromXml(element("<item index=\"x\" type=\"105\"><block index=\"1\"/></item>"));
+    item.fromXml(test::xmlElement("<item index=\"x\" type=\"105\"><block index=\"1\"/></item>"));
     EXPECT_EQ(item.index, 0);
     EXPECT_EQ(item.block.getBlockTypeNumber(), 105);
     EXPECT_EQ(item.block.getShapeKind(), BlockShape::Corner);
 
     BlockPlanItem kept;
     kept.index = 2;
-    EXPECT_THROW(kept.fromXml(element("<item index=\"2147483647\"/>")), std::runtime_error);
-    EXPECT_THROW(kept.fromXml(element("<item index=\"1\"><block material=\"9\"/></item>")), std::invalid_argument);
+    EXPECT_THROW(kept.fromXml(test::xmlElement("<item index=\"2147483647\"/>")), std::runtime_error);
+    EXPECT_THROW(kept.fromXml(test::xmlElement("<item index=\"1\"><block material=\"9\"/></item>")), std::invalid_argument);
     EXPECT_EQ(kept.index, 2);
 }
 
