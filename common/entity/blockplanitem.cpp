@@ -7,10 +7,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <stdexcept>
+#include <type_traits>
 
 namespace
 {
@@ -32,9 +35,20 @@ void collectLevelOrder(Item* item, Container& out)
 {
     out.clear();
     out.push_back(item);
-    for (auto it = out.begin(); it != out.end(); ++it)
-        for (BlockPlanItem* child : (*it)->children)
-            out.push_back(child);
+    if constexpr (std::is_same_v<typename std::iterator_traits<typename Container::iterator>::iterator_category,
+                                 std::random_access_iterator_tag>)
+    {
+        // By position: appending may move a vector's storage.
+        for (std::size_t next = 0; next < out.size(); ++next)
+            for (BlockPlanItem* child : out[next]->children)
+                out.push_back(child);
+    }
+    else
+    {
+        for (auto it = out.begin(); it != out.end(); ++it)
+            for (BlockPlanItem* child : (*it)->children)
+                out.push_back(child);
+    }
 }
 
 } // namespace
