@@ -366,23 +366,25 @@ void BlockPlan::changeBlocks(const std::vector<int>& indices, const std::vector<
     updateChangedDurabilities(changed);
 }
 
-void BlockPlan::applyMaterial(BlockPlanItem& item, const Material& material)
+void BlockPlan::applyMaterial(BlockPlanItem& item, const Material& material, int blockType)
 {
+    unregisterItem(&item);
     Block::Block& block = item.block;
+    if (block.getBlockTypeNumber() != blockType)
+        block.setBlockType(blockType);
     if (block.getColor() == block.getMaterial().pastelColor())
         block.setColor(material.pastelColor());
     block.setMaterial(material);
+    registerItem(&item);
 }
 
 void BlockPlan::setMaterial(const Material& material)
 {
     for (BlockPlanItem& item : items)
     {
-        if (!isBlockTypeAvailable(item.block.getBlockTypeNumber(), material))
-            continue;
-        unregisterItem(&item);
-        applyMaterial(item, material);
-        registerItem(&item);
+        int type = item.block.getBlockTypeNumber();
+        if (isBlockTypeAvailable(type, material))
+            applyMaterial(item, material, type);
     }
     emptyStatistics();
     updateDurabilities();
@@ -392,11 +394,8 @@ void BlockPlan::forceMaterial(const Material& material)
 {
     for (BlockPlanItem& item : items)
     {
-        unregisterItem(&item);
-        if (!isBlockTypeAvailable(item.block.getBlockTypeNumber(), material))
-            item.block.setBlockType(2);
-        applyMaterial(item, material);
-        registerItem(&item);
+        int type = item.block.getBlockTypeNumber();
+        applyMaterial(item, material, isBlockTypeAvailable(type, material) ? type : 2);
     }
     emptyStatistics();
     updateDurabilities();
@@ -411,7 +410,7 @@ void BlockPlan::setMaterialTier(const Material& material)
         if (!isBlockTypeAvailable(type, material))
         {
             // The highest available material not above the target, else the lowest available.
-            chosen = Material(Material::count - 1);
+            chosen = Material::highest();
             for (int m = Material::count - 1; m >= 0; --m)
             {
                 Material candidate(m);
@@ -422,9 +421,7 @@ void BlockPlan::setMaterialTier(const Material& material)
                     break;
             }
         }
-        unregisterItem(&item);
-        applyMaterial(item, chosen);
-        registerItem(&item);
+        applyMaterial(item, chosen, type);
     }
     emptyStatistics();
     updateDurabilities();
@@ -441,19 +438,12 @@ void BlockPlan::restrictBlockTypes(const Material& material, const std::vector<i
         if (std::find(allowedTypes.begin(), allowedTypes.end(), type) == allowedTypes.end())
         {
             int shape = getBlockType(type).shape;
-            auto sameShape = std::find_if(allowedTypes.begin(), allowedTypes.end(), [&](int allowed)
-                                          { return getBlockType(allowed).shape == shape; });
+            auto sameShape = std::find_if(allowedTypes.begin(), allowedTypes.end(),
+                                          [shape](int allowed) { return getBlockType(allowed).shape == shape; });
             newType = sameShape != allowedTypes.end() ? *sameShape : allowedTypes.front();
         }
-        bool materialDiffers = item.block.getMaterial() != material;
-        if (!materialDiffers && newType == type)
-            continue;
-        unregisterItem(&item);
-        if (materialDiffers)
-            applyMaterial(item, material);
-        if (newType != type)
-            item.block.setBlockType(newType);
-        registerItem(&item);
+        if (item.block.getMaterial() != material || newType != type)
+            applyMaterial(item, material, newType);
     }
     emptyStatistics();
     updateDurabilities();

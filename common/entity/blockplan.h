@@ -182,7 +182,8 @@ private:
     void emptyStatistics() { statistics.reset(); }
     // Durability of blocks changed in place, by the plan's rule.
     void updateChangedDurabilities(const std::vector<BlockPlanItem*>& changed);
-    void applyMaterial(BlockPlanItem& item, const Material& material);
+    // Gives the item the type and the material, with the pastel colour rule.
+    void applyMaterial(BlockPlanItem& item, const Material& material, int blockType);
     void reattachDetached(std::set<int>& detached, const Box& box);
     // Replaces this plan with the read items after checking them; throws and
     // leaves this plan as it was on any error.

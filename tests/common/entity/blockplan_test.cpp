@@ -21,6 +21,7 @@ namespace
 {
 
 using test::addBox;
+using test::failureOf;
 using test::expectValid;
 
 // Hull in Iron holds 4 per unit of volume: these boxes hold 50 and 100.
@@ -43,19 +44,6 @@ int typeWithShape(int shape)
             return type;
     }
     return -1;
-}
-
-std::string failureOf(const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const std::exception& e)
-    {
-        return e.what();
-    }
-    return "";
 }
 
 } // namespace
@@ -229,9 +217,7 @@ TEST(BlockPlan, RestrictBlockTypesConvertsByShape)
 {
     int edge = typeWithShape(3);
     ASSERT_NE(edge, -1);
-    BlockPlan plan;
-    addBox(plan, 0, -1, glm::vec3(0.0f), glm::vec3(1.0f), 1);
-    addBox(plan, 1, 0, glm::vec3(1.0f, 0.0f, 0.0f), glm::vec3(2.0f, 1.0f, 1.0f), edge);
+    BlockPlan plan = test::hullAndBlock(edge);
 
     BlockPlan unchanged = plan;
     unchanged.restrictBlockTypes(Material(3), {});
@@ -280,9 +266,7 @@ TEST(BlockPlan, MirroringTurnsTwistedCornersIntoTheirTwins)
 {
     int twisted = typeWithShape(7);
     ASSERT_NE(twisted, -1);
-    BlockPlan plan;
-    addBox(plan, 0, -1, glm::vec3(0.0f), glm::vec3(1.0f), 1);
-    addBox(plan, 1, 0, glm::vec3(1.0f, 0.0f, 0.0f), glm::vec3(2.0f, 1.0f, 1.0f), twisted);
+    BlockPlan plan = test::hullAndBlock(twisted);
 
     plan.mirror(CartesianDirection::PosX, glm::vec3(0.0f));
     EXPECT_EQ(plan.getBlock(1)->block.getBlockTypeNumber(), twisted + 1);

@@ -24,6 +24,7 @@ namespace
 {
 
 using test::addBox;
+using test::failureOf;
 using test::expectValid;
 namespace pt = boost::property_tree;
 
@@ -80,19 +81,6 @@ BlockPlan readXml(const std::string& text)
     BlockPlan read;
     read.fromXml(tree.get_child("plan"));
     return read;
-}
-
-std::string failureOf(const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const std::exception& e)
-    {
-        return e.what();
-    }
-    return "";
 }
 
 void expectSameBlocks(const BlockPlan& expected, const BlockPlan& read, bool keepsDamage)

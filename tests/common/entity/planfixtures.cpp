@@ -48,6 +48,27 @@ BlockPlan chain(bool cTouchesA)
     return plan;
 }
 
+BlockPlan hullAndBlock(int blockType)
+{
+    BlockPlan plan;
+    addBox(plan, 0, -1, glm::vec3(0.0f), glm::vec3(1.0f), 1);
+    addBox(plan, 1, 0, glm::vec3(1.0f, 0.0f, 0.0f), glm::vec3(2.0f, 1.0f, 1.0f), blockType);
+    return plan;
+}
+
+std::string failureOf(const std::function<void()>& action)
+{
+    try
+    {
+        action();
+    }
+    catch (const std::exception& e)
+    {
+        return e.what();
+    }
+    return "";
+}
+
 void expectValid(const BlockPlan& plan, const char* context)
 {
     SCOPED_TRACE(context);

@@ -5,6 +5,8 @@
 #include <glm/vec3.hpp>
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace test
@@ -24,6 +26,12 @@ BlockPlan threeItemTree();
 // Root 0 with the chain A 1, B 2, C 3 along +x, unit hulls; cTouchesA bends C
 // down next to A (C still hangs below B).
 BlockPlan chain(bool cTouchesA);
+
+// A unit hull root with a unit block of the given type beside it on +x.
+BlockPlan hullAndBlock(int blockType);
+
+// The message of what the action throws, empty when it throws nothing.
+std::string failureOf(const std::function<void()>& action);
 
 // Checks every structural invariant of the plan: one root reaching every item,
 // links both ways, unique indices, exact maps, bounds and sphere, counter and
