@@ -1,5 +1,6 @@
 #include "common/entity/blockstatistics.h"
 
+#include "common/entity/blockplanitem.h"
 #include "common/entity/blocksampleoffsets.h"
 #include "common/util/math/ray.h"
 
@@ -67,6 +68,60 @@ BlockStatistics::BlockStatistics()
 BlockStatistics::BlockStatistics(std::vector<Entry> blocks) : blocks(std::move(blocks))
 {
     compute();
+}
+
+namespace
+{
+
+template <typename Items, typename Access>
+std::vector<BlockStatistics::Entry> entriesOf(const Items& items, Access access)
+{
+    std::vector<BlockStatistics::Entry> entries;
+    entries.reserve(items.size());
+    for (const auto& item : items)
+        entries.push_back(BlockStatistics::makeEntry(access(item)));
+    return entries;
+}
+
+const BlockPlanItem& itself(const BlockPlanItem& item)
+{
+    return item;
+}
+
+const BlockPlanItem& pointee(const BlockPlanItem* item)
+{
+    return *item;
+}
+
+} // namespace
+
+BlockStatistics::BlockStatistics(const std::vector<BlockPlanItem>& items) : BlockStatistics(entriesOf(items, itself))
+{
+}
+
+BlockStatistics::BlockStatistics(const std::vector<BlockPlanItem*>& items) : BlockStatistics(entriesOf(items, pointee))
+{
+}
+
+BlockStatistics::BlockStatistics(const std::vector<const BlockPlanItem*>& items)
+    : BlockStatistics(entriesOf(items, pointee))
+{
+}
+
+BlockStatistics::Entry BlockStatistics::makeEntry(const BlockPlanItem& item)
+{
+    const Box& box = item.block.getBox();
+    return Entry{item.getStatistics(), (box.lower + box.upper) * 0.5f, box.upper - box.lower};
+}
+
+glm::dmat3 BlockStatistics::computeInertiaTensor(const std::vector<BlockPlanItem>& items, const glm::vec3& point)
+{
+    return computeInertiaTensor(entriesOf(items, itself), point);
+}
+
+double BlockStatistics::computeMomentOfInertia(const std::vector<BlockPlanItem>& items, const Ray& line)
+{
+    return computeMomentOfInertia(entriesOf(items, itself), line);
 }
 
 void BlockStatistics::reset()

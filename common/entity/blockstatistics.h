@@ -7,6 +7,7 @@
 #include <map>
 #include <vector>
 
+class BlockPlanItem;
 class Ray;
 
 // The summed statistics of a set of blocks: the totals of their one-block
@@ -29,6 +30,13 @@ public:
     BlockStatistics();
     // The totals and plan-wide figures of these blocks, kept in this order.
     explicit BlockStatistics(std::vector<Entry> blocks);
+    // The same over plan items, one entry per item in the given order.
+    explicit BlockStatistics(const std::vector<BlockPlanItem>& items);
+    explicit BlockStatistics(const std::vector<BlockPlanItem*>& items);
+    explicit BlockStatistics(const std::vector<const BlockPlanItem*>& items);
+
+    // The entry of one item: its block's own record, box centre and box size.
+    static Entry makeEntry(const BlockPlanItem& item);
 
     // Empties the record, its entries included.
     void reset();
@@ -54,8 +62,10 @@ public:
     // Inertia tensor of the blocks about point, in plan units: the identity
     // plus each block's eight sample masses.
     static glm::dmat3 computeInertiaTensor(const std::vector<Entry>& blocks, const glm::vec3& point);
+    static glm::dmat3 computeInertiaTensor(const std::vector<BlockPlanItem>& items, const glm::vec3& point);
     // Moment of inertia of the blocks about a line, positions scaled by 10.
     static double computeMomentOfInertia(const std::vector<Entry>& blocks, const Ray& line);
+    static double computeMomentOfInertia(const std::vector<BlockPlanItem>& items, const Ray& line);
     // Torque that thrust applied at a block centre exerts about the axes
     // through this record's centre of mass: (about X, about Y, about Z).
     glm::dvec3 computeTorque(const glm::vec3& thrust, const glm::vec3& blockCenter) const;

@@ -282,6 +282,15 @@ public:
     void build(bool overlap, Items& items, ElementFunction element)
     {
         using Item = std::remove_cv_t<std::remove_reference_t<decltype(*std::begin(items))>>;
+        build(overlap, items, element, [](const Item& item) { return BspItemTraits<Item>::collisionClass(item) != 2; });
+    }
+
+    // The same with the caller's choice of items: accept(item) false leaves the
+    // item out, whatever its collision class.
+    template <typename Items, typename ElementFunction, typename Accept>
+    void build(bool overlap, Items& items, ElementFunction element, Accept accept)
+    {
+        using Item = std::remove_cv_t<std::remove_reference_t<decltype(*std::begin(items))>>;
         using Traits = BspItemTraits<Item>;
 
         // Gather the entries apart, so a failure (an unknown shape kind, say) leaves the tree as it was.
@@ -292,7 +301,7 @@ public:
         Box bounds = Box::fromCorners(glm::vec3(infinity), glm::vec3(-infinity));
         for (auto& item : items)
         {
-            if (Traits::collisionClass(item) == 2)
+            if (!accept(item))
                 continue;
             const ShapedBox& box = Traits::shape(item);
             gathered.push_back(Entry{element(item), box, SatShape(box)});

@@ -58,7 +58,7 @@ TEST(BlockStatistics, EmptyRecordAnswersZeroAndHasNoBase)
     EXPECT_EQ(empty.centerOfMass, glm::vec3(0.0f));
     EXPECT_EQ(empty, BlockStatistics(std::vector<BlockStatistics::Entry>{}));
     EXPECT_TRUE(empty.blockCounts.empty()) << "lookups must not insert";
-    EXPECT_EQ(BlockStatistics::computeInertiaTensor({}, glm::vec3(0.0f)), glm::dmat3(1.0));
+    EXPECT_EQ(BlockStatistics::computeInertiaTensor(std::vector<BlockStatistics::Entry>{}, glm::vec3(0.0f)), glm::dmat3(1.0));
 }
 
 TEST(BlockStatistics, SingleBlockGivesCentreExtentsAndMoments)
