@@ -1,8 +1,12 @@
 #include "common/entity/entity.h"
 
+#include "common/components/controlunit.h"
+#include "common/components/dockingpartner.h"
 #include "common/components/position.h"
 #include "common/components/velocity.h"
+#include "common/entity/asleep.h"
 #include "common/entity/entitydescriptor.h"
+#include "common/entity/simplescriptvalues.h"
 #include "common/util/format.h"
 #include "common/util/log.h"
 #include "common/util/system.h"
@@ -293,4 +297,36 @@ void Entity::refuseWhileInScene(const char* operation) const
 void Entity::attachAll()
 {
     forEachComponent([this](cp::BaseComponent& component) { component.setEntity(this); });
+}
+
+LuaValue Entity::getValue(const std::string& key) const
+{
+    if (auto values = findComponent<cp::SimpleScriptValues>())
+        return values->getValue(key);
+    return LuaValue();
+}
+
+void Entity::wakeUp(const std::string& reason)
+{
+    if (auto asleep = findComponent<cp::Asleep>())
+        asleep->wakeUp(reason);
+}
+
+void Entity::forceWakeUp(const std::string& reason)
+{
+    if (auto asleep = findComponent<cp::Asleep>())
+        asleep->forceWakeUp(reason);
+}
+
+ut::uuid Entity::getDockingPartner() const
+{
+    const auto* component = findComponent<cp::DockingPartner>();
+    const cp::DockingPartner::Partner* partner = component ? component->getPartner() : nullptr;
+    return partner ? partner->id : ut::uuid();
+}
+
+bool Entity::hasPilot() const
+{
+    const auto* unit = findComponent<cp::ControlUnit>();
+    return unit && unit->hasPlayers();
 }

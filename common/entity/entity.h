@@ -1,11 +1,13 @@
 #pragma once
 
 #include "common/entity/componentholder.h"
+#include "common/script/luavalue.h"
 #include "common/util/uuid.h"
 
 #include <glm/vec3.hpp>
 
 #include <mutex>
+#include <string>
 
 class EntityDescriptor;
 class IScene;
@@ -101,9 +103,24 @@ public:
     glm::dvec3 getPreciseVelocity() const;
     glm::vec3 getVelocity() const;
 
+    // The id of the entity this one is docked to or sits on; nil without
+    // docking partner component or record.
+    ut::uuid getDockingPartner() const;
+    // Whether some seat of the control unit holds a player; false without one.
+    bool hasPilot() const;
+
     std::mutex& getMutex() { return mutex; }
     int getInitPhase() const { return initPhase; }
     bool areComponentsRemovable() const { return componentsRemovable; }
+
+    // The script value stored under the key (SimpleScriptValues); nil when the
+    // entity has no value store or no such value.
+    LuaValue getValue(const std::string& key) const;
+    // Hand the reason to the entity's Asleep component; nothing without one.
+    // wakeUp wakes a sleeping entity, forceWakeUp announces the waking even
+    // when the entity is awake.
+    void wakeUp(const std::string& reason);
+    void forceWakeUp(const std::string& reason);
 
     // Set by the server's sector while the entity waits in its queue of
     // entities with changed components.

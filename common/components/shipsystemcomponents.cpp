@@ -1,0 +1,15 @@
+#include "common/components/shipsystemcomponents.h"
+
+#include "common/components/controlunit.h"
+#include "common/components/gyros.h"
+#include "common/components/thrusters.h"
+#include "common/entity/componentregistry.h"
+#include "common/entity/corecomponents.h"
+
+void registerShipSystemComponents()
+{
+    registerEntityCoreComponents();
+    registerComponentType<cp::ControlUnit>();
+    registerComponentType<cp::Thrusters>();
+    registerComponentType<cp::Gyros>();
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "common/components/energyconsumer.h"
+
+namespace cp
+{
+
+// The manoeuvring power of a craft's thruster blocks: its turning rates about
+// the craft's own axes, which the rotator adds to the gyros' (scaled by the
+// energy factor). Its presence also lets a craft leave a dock by itself.
+class Thrusters : public EnergyConsumer
+{
+public:
+    static constexpr int Type = 304;
+    static constexpr int Slot = 53;
+    static_assert(Slot == TypeToSlot(Type));
+
+    explicit Thrusters(Entity* entity);
+
+    BaseComponent* clone() const override;
+
+    // Turning rates about up, right and look.
+    double yaw = 0.0;
+    double pitch = 0.0;
+    double roll = 0.0;
+};
+
+} // namespace cp

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "common/entity/basecomponent.h"
+#include "common/entity/programhooks.h"
+
+#include <utility>
+#include <vector>
+
+namespace test
+{
+
+// Program hooks like the server's change reporting, installed while the
+// object lives: records every sync mark as (component, full update).
+class MarkRecorder : public ProgramHooks
+{
+public:
+    MarkRecorder() : previous(ProgramHooks::install(this)) {}
+    ~MarkRecorder() override { ProgramHooks::install(previous); }
+    MarkRecorder(const MarkRecorder&) = delete;
+    MarkRecorder& operator=(const MarkRecorder&) = delete;
+
+    void markForSync(cp::BaseComponent& component, bool fullUpdate) override
+    {
+        marks.emplace_back(&component, fullUpdate);
+    }
+
+    std::vector<std::pair<const cp::BaseComponent*, bool>> marks;
+
+private:
+    ProgramHooks* previous;
+};
+
+} // namespace test
