@@ -148,6 +148,7 @@ void Physics::update(float timeStep)
         if (slowedSpeed < 0.0001)
             slowed = glm::dvec3(0.0);
         velocity->setVelocity(slowed);
+        entity->wakeUp("linVel > 0");
     }
 
     const float w = velocity->getAngularSpeed();
@@ -169,6 +170,7 @@ void Physics::update(float timeStep)
                 slowed = 0.0;
             velocity->setAngularVelocity(unitAxis, float(slowed));
             position->rotateTo(turned(position->getCurrent().getRotation(), unitAxis, float(slowed * dt)));
+            entity->wakeUp("move() Angle changed");
         }
     }
 
@@ -217,12 +219,15 @@ void Physics::impulse(const glm::dvec3& point, const glm::vec3& direction, doubl
     velocity->setAngularVelocity(axis, w);
     velocity->setVelocity(v);
     velocity->markForSync();
+    entity->wakeUp("impulse");
 }
 
 void Physics::applyLocalForce(const glm::vec3& point, const glm::vec3& direction, float strength, float duration)
 {
     if (strength == 0.0f || duration == 0.0f)
         return;
+    if (Entity* entity = getEntity())
+        entity->wakeUp("force");
     addForce(Force{point, direction, strength, duration});
 }
 

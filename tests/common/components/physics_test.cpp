@@ -5,6 +5,7 @@
 #include "common/components/velocity.h"
 #include "common/data/datastream.h"
 #include "common/data/datatable.h"
+#include "common/entity/asleep.h"
 #include "common/entity/blockstatistics.h"
 #include "common/entity/entity.h"
 #include "common/entity/programhooks.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <future>
 #include <memory>
 #include <stdexcept>
@@ -425,4 +427,36 @@ TEST(PhysicsWork, LaterTensorsComeFromTheNewestPacketOnly)
     EXPECT_EQ(copy->getInertiaTensor(), first);
     EXPECT_TRUE(scene.asyncWork.empty());
     stopWorkerPool();
+}
+
+TEST(PhysicsWakeUps, EveryMoveWakesASleepingEntityWithItsReason)
+{
+    struct Case
+    {
+        const char* reason;
+        std::function<void(cp::Physics&, cp::Velocity&)> move;
+    };
+    const Case cases[] = {
+        {"linVel > 0", [](cp::Physics& p, cp::Velocity& v) { v.setVelocity(glm::dvec3(1, 0, 0)), p.update(0.1f); }},
+        {"move() Angle changed",
+         [](cp::Physics& p, cp::Velocity& v) { v.setAngularVelocity(glm::vec3(0, 1, 0), 1.0f), p.update(0.1f); }},
+        {"impulse", [](cp::Physics& p, cp::Velocity&) { p.applyImpulse(glm::dvec3(0), glm::vec3(1, 0, 0), 1.0); }},
+        {"force", [](cp::Physics& p, cp::Velocity&) { p.applyLocalForce(glm::vec3(0), glm::vec3(1, 0, 0), 1, 1); }},
+    };
+    for (const Case& c : cases)
+    {
+        test::FakeScene scene;
+        Entity entity(&scene);
+        auto* asleep = static_cast<cp::Asleep*>(entity.addComponent(cp::Asleep::Type));
+        entity.addComponent(cp::Position::Type);
+        auto* velocity = static_cast<cp::Velocity*>(entity.addComponent(cp::Velocity::Type));
+        auto* physics = static_cast<cp::Physics*>(entity.addComponent(cp::Physics::Type));
+        asleep->fallAsleep();
+        ASSERT_EQ(asleep->getState(), cp::Asleep::Sleeping);
+
+        c.move(*physics, *velocity);
+        EXPECT_EQ(asleep->getState(), cp::Asleep::Awake) << c.reason;
+        EXPECT_EQ(asleep->getWakeReason(), c.reason);
+        EXPECT_EQ(scene.woken, std::vector<Entity*>{&entity}) << c.reason;
+    }
 }
