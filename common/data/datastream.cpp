@@ -200,6 +200,40 @@ void DataStream::resize(unsigned size)
     writePosition = 0;
 }
 
+bool DataStream::split(std::vector<DataStream>& pieces, size_t maxSize) const
+{
+    if (maxSize >= buffer.size())
+        return false;
+    if (maxSize == 0)
+        throw std::invalid_argument("DataStream::split: pieces of 0 bytes");
+    pieces.clear();
+    for (size_t begin = 0; begin < buffer.size(); begin += maxSize)
+    {
+        const size_t length = std::min(maxSize, buffer.size() - begin);
+        DataStream& piece = pieces.emplace_back();
+        piece.buffer.assign(buffer.begin() + std::ptrdiff_t(begin), buffer.begin() + std::ptrdiff_t(begin + length));
+    }
+    return true;
+}
+
+void DataStream::concatenate(const std::vector<DataStream>& pieces)
+{
+    // Summed in 64 bits: a 32-bit sum could wrap and under-allocate.
+    uint64_t total = 0;
+    for (const DataStream& piece : pieces)
+        total += piece.buffer.size();
+    if (total > maxSize)
+        throw std::length_error("DataStream size " + std::to_string(total) + " exceeds the maximum of " +
+                                std::to_string(maxSize) + " bytes");
+    std::vector<unsigned char> joined;
+    joined.reserve(size_t(total));
+    for (const DataStream& piece : pieces)
+        joined.insert(joined.end(), piece.buffer.begin(), piece.buffer.end());
+    buffer.swap(joined);
+    readPosition = 0;
+    writePosition = 0;
+}
+
 void DataStream::setReadPosition(unsigned position)
 {
     if (position >= buffer.size())

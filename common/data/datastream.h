@@ -121,6 +121,17 @@ public:
     void setReadPosition(unsigned position);
     void setWritePosition(unsigned position);
 
+    // Cuts every byte, whatever the positions, into pieces of maxSize bytes
+    // (the last one holds the rest), each with positions 0, replacing the
+    // pieces' content. When maxSize is at least size() returns false and
+    // leaves pieces unchanged. A maxSize of 0 for a non-empty stream throws
+    // std::invalid_argument.
+    bool split(std::vector<DataStream>& pieces, size_t maxSize) const;
+    // Becomes the bytes of all pieces one after the other, positions 0. Pieces
+    // that together reach 2 GiB throw std::length_error; the stream is then
+    // unchanged.
+    void concatenate(const std::vector<DataStream>& pieces);
+
     // Same bytes; positions are not compared.
     bool operator==(const DataStream& other) const { return buffer == other.buffer; }
 

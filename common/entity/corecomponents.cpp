@@ -1,7 +1,10 @@
 #include "common/entity/corecomponents.h"
 
+#include "common/entity/asleep.h"
 #include "common/entity/componentregistry.h"
 #include "common/entity/dummycomponents.h"
+#include "common/entity/simplescriptvalues.h"
+#include "common/entity/statsbonuses.h"
 
 void registerEntityCoreComponents()
 {
@@ -11,4 +14,7 @@ void registerEntityCoreComponents()
     registerComponentList<cp::DummyComponent3>();
     registerComponentList<cp::DummyComponent4>();
     registerComponentList<cp::DummyComponent5>();
+    registerComponentType<cp::Asleep>();
+    registerComponentType<cp::SimpleScriptValues>();
+    registerComponentType<cp::StatsBonuses>();
 }

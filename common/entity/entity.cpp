@@ -2,7 +2,9 @@
 
 #include "common/components/controlunit.h"
 #include "common/components/dockingpartner.h"
+#include "common/entity/asleep.h"
 #include "common/entity/entitydescriptor.h"
+#include "common/entity/simplescriptvalues.h"
 #include "common/util/format.h"
 #include "common/util/log.h"
 #include "common/util/system.h"
@@ -255,4 +257,23 @@ bool Entity::hasPilot() const
 {
     const auto* unit = findComponent<cp::ControlUnit>();
     return unit && unit->hasPlayers();
+}
+
+LuaValue Entity::getValue(const std::string& key) const
+{
+    if (auto values = findComponent<cp::SimpleScriptValues>())
+        return values->getValue(key);
+    return LuaValue();
+}
+
+void Entity::wakeUp(const std::string& reason)
+{
+    if (auto asleep = findComponent<cp::Asleep>())
+        asleep->wakeUp(reason);
+}
+
+void Entity::forceWakeUp(const std::string& reason)
+{
+    if (auto asleep = findComponent<cp::Asleep>())
+        asleep->forceWakeUp(reason);
 }

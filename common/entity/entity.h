@@ -1,9 +1,11 @@
 #pragma once
 
 #include "common/entity/componentholder.h"
+#include "common/script/luavalue.h"
 #include "common/util/uuid.h"
 
 #include <mutex>
+#include <string>
 
 class EntityDescriptor;
 class IScene;
@@ -89,6 +91,15 @@ public:
     std::mutex& getMutex() { return mutex; }
     int getInitPhase() const { return initPhase; }
     bool areComponentsRemovable() const { return componentsRemovable; }
+
+    // The script value stored under the key (SimpleScriptValues); nil when the
+    // entity has no value store or no such value.
+    LuaValue getValue(const std::string& key) const;
+    // Hand the reason to the entity's Asleep component; nothing without one.
+    // wakeUp wakes a sleeping entity, forceWakeUp announces the waking even
+    // when the entity is awake.
+    void wakeUp(const std::string& reason);
+    void forceWakeUp(const std::string& reason);
 
     // Set by the server's sector while the entity waits in its queue of
     // entities with changed components.

@@ -112,13 +112,19 @@ bool allZero(const std::vector<char>& content)
 
 FileSecurer::~FileSecurer()
 {
+    complete();
+}
+
+bool FileSecurer::complete()
+{
     if (!armed)
-        return;
+        return false;
+    armed = false;
     try
     {
         fs::path unfinished = unfinishedOf(backup);
         if (!ut::exists(unfinished))
-            return;
+            return false;
         // Only a complete, flushed file becomes the backup, so a backup found
         // at load time is always whole.
         int error = syncPath(unfinished, false);
@@ -128,9 +134,10 @@ FileSecurer::~FileSecurer()
         {
             ut::out << "FileSecurer error: Unable to complete backup file " << unfinished << ": " << errorText(error)
                     << std::endl;
-            return;
+            ::unlink(unfinished.string().c_str());
+            return false;
         }
-        secure(destination, backup);
+        return secure(destination, backup);
     }
     catch (const std::exception& e)
     {
@@ -140,6 +147,7 @@ FileSecurer::~FileSecurer()
     {
         ut::out << "FileSecurer error: Securing of file " << destination << " failed." << std::endl;
     }
+    return false;
 }
 
 void FileSecurer::prepareWrite(const fs::path& path, int count)
@@ -229,6 +237,13 @@ void FileSecurer::restore(const fs::path& path)
         return;
 
     ut::out << "FileSecurer: Found backup file " << backup << ", trying to restore to " << path << "...";
+    // Only a file can be a backup; anything else in its place holds no save.
+    boost::system::error_code error;
+    if (!fs::is_regular_file(backup, error))
+    {
+        ut::out << "FileSecurer error: Backup " << backup << " is not a file." << std::endl;
+        return;
+    }
     // A backup older than the file it would replace is stale: the file was
     // saved again after the interrupted save.
     if (ut::exists(path) && writeTime(backup) < writeTime(path))

@@ -36,6 +36,10 @@ public:
     boost::filesystem::path backupPath() const;
     // Forgets a prepared save: the destination is left alone.
     void disarm() { armed = false; }
+    // Completes a prepared save now instead of at the end: true when the
+    // destination holds the written file. A written file that cannot become
+    // the backup is removed. Disarms; never throws.
+    bool complete();
 
     // The file the next save of `path` with `count` instances replaces.
     static boost::filesystem::path chooseWriteInstance(const boost::filesystem::path& path, int count);

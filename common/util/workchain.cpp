@@ -3,6 +3,7 @@
 #include "common/util/format.h"
 #include "common/util/json.h"
 #include "common/util/math/color.h"
+#include "common/util/profiler.h"
 #include "common/util/random.h"
 #include "common/util/seed.h"
 #include "common/util/threadlocal.h"
@@ -26,6 +27,27 @@ namespace
 std::shared_ptr<WorkPacket> makeEmptyPacket()
 {
     return make_work([] {});
+}
+
+// Runs the graph from head on the calling thread, breadth first, each packet
+// through `run`; see WorkChain::runInline.
+template <class Run>
+void runChainInline(const std::shared_ptr<WorkPacket>& head, const Run& run)
+{
+    std::deque<std::shared_ptr<WorkPacket>> pending;
+    if (head)
+        pending.push_back(head);
+    while (!pending.empty())
+    {
+        std::shared_ptr<WorkPacket> packet = std::move(pending.front());
+        pending.pop_front();
+        if (packet->isCancelled())
+            continue;
+        run(*packet);
+        const bool last = !packet->completionCounter || packet->completionCounter->fetch_sub(1) - 1 <= 0;
+        if (last)
+            pending.insert(pending.end(), packet->successors.begin(), packet->successors.end());
+    }
 }
 
 void requirePacket(const std::shared_ptr<WorkPacket>& packet)
@@ -185,20 +207,26 @@ void WorkPacket::continueWith(const WorkChain& chain)
 
 void WorkChain::runInline()
 {
-    std::deque<std::shared_ptr<WorkPacket>> pending;
-    if (head)
-        pending.push_back(head);
-    while (!pending.empty())
-    {
-        std::shared_ptr<WorkPacket> packet = std::move(pending.front());
-        pending.pop_front();
-        if (packet->isCancelled())
-            continue;
-        packet->run();
-        const bool last = !packet->completionCounter || packet->completionCounter->fetch_sub(1) - 1 <= 0;
-        if (last)
-            pending.insert(pending.end(), packet->successors.begin(), packet->successors.end());
-    }
+    runChainInline(head, [](WorkPacket& packet) { packet.run(); });
+}
+
+void WorkChain::runInline(Profiler& profiler)
+{
+    runChainInline(head, [&profiler](WorkPacket& packet) {
+        if (!profiler.isRunning())
+            return packet.run();
+        profiler.reenter(packet.name);
+        try
+        {
+            packet.run();
+        }
+        catch (...)
+        {
+            profiler.done();
+            throw;
+        }
+        profiler.done();
+    });
 }
 
 void WorkChain::toString(std::ostream& stream) const

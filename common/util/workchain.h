@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class Profiler;
+
 namespace ut
 {
 
@@ -37,6 +39,10 @@ public:
     // skipped; no packet is marked finished. An exception from a run leaves the
     // rest unrun and propagates.
     void runInline();
+    // The same; while the profiler is running, each packet runs inside the open
+    // section's child named after the packet (entered again on every run, so
+    // repeated runs add up), which is closed also when the run throws.
+    void runInline(Profiler& profiler);
 
     // Packets and their successors, one block per path that reaches a packet.
     // Not for cyclic chains.

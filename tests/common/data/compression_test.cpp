@@ -11,14 +11,11 @@
 
 using test::Bytes;
 using test::bytesOf;
+using test::compressionSignature;
 using test::streamOf;
 
 namespace
 {
-
-const Bytes signature = {0x31, 0x43, 0x34, 0x2E, 0x23, 0xB7, 0x40, 0x2D, 0x8A, 0x36, 0x32,
-                         0x39, 0x56, 0xCB, 0x21, 0xBD, 0xBB, 0xD4, 0xC4, 0x9D, 0xBF, 0x50,
-                         0x49, 0xDC, 0x8B, 0x54, 0x01, 0x0C, 0xEB, 0x40, 0xAD, 0x47};
 
 // Inflates what follows the signature with zlib's own one-shot call.
 Bytes inflateIndependently(const Bytes& compressed, size_t expectedSize)
@@ -55,7 +52,7 @@ TEST(Compression, EmptySourceIsSignatureAndEmptyZlibStream)
 {
     DataStream source, compressed, back;
     EXPECT_EQ(source.compress(compressed, 1), 0);
-    Bytes expected = signature;
+    Bytes expected = compressionSignature;
     expected.insert(expected.end(), {0x78, 0x01, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});
     EXPECT_EQ(bytesOf(compressed), expected);
     EXPECT_EQ(compressed.getReadPosition(), 0);
@@ -75,7 +72,7 @@ TEST(Compression, LargeSourceRoundTripsAndInflatesWithPlainZlib)
     compressed << std::string("old content is replaced");
     ASSERT_EQ(source.compress(compressed, 1), 0);
     Bytes packed = bytesOf(compressed);
-    EXPECT_EQ(prefix(packed, 32), signature);
+    EXPECT_EQ(prefix(packed, 32), compressionSignature);
     EXPECT_LT(packed.size(), original.size());
     EXPECT_EQ(inflateIndependently(packed, original.size()), original);
 
@@ -96,8 +93,8 @@ TEST(Compression, LargeSourceRoundTripsAndInflatesWithPlainZlib)
 
 TEST(Compression, DataWithoutSignaturePassesUnchanged)
 {
-    Bytes almost = prefix(signature, 31);
-    Bytes otherFirstByte = signature;
+    Bytes almost = prefix(compressionSignature, 31);
+    Bytes otherFirstByte = compressionSignature;
     otherFirstByte[0] = 0x30;
     otherFirstByte.push_back(0x78);
     for (const Bytes& bytes : {Bytes{}, almost, otherFirstByte, Bytes{1, 2, 3}})
@@ -121,7 +118,7 @@ TEST(Compression, DamagedDataFailsAndLeavesACopyOfTheSource)
     Bytes packed = bytesOf(good);
 
     Bytes truncated = prefix(packed, packed.size() - 10);
-    Bytes garbage = signature;
+    Bytes garbage = compressionSignature;
     garbage.insert(garbage.end(), {0x12, 0x34, 0x56, 0x78, 0x9A});
     Bytes flipped = packed;
     flipped[packed.size() / 2] ^= 0xFF;
@@ -130,8 +127,10 @@ TEST(Compression, DamagedDataFailsAndLeavesACopyOfTheSource)
         const char* what;
         Bytes bytes;
     };
-    const Case cases[] = {
-        {"signature alone", signature}, {"truncated", truncated}, {"garbage", garbage}, {"flipped", flipped}};
+    const Case cases[] = {{"signature alone", compressionSignature},
+                          {"truncated", truncated},
+                          {"garbage", garbage},
+                          {"flipped", flipped}};
     for (const auto& c : cases)
     {
         DataStream source = streamOf(c.bytes);
@@ -183,7 +182,7 @@ TEST(Compression, WorksInPlace)
     const Bytes original = mixedBytes(1000);
     DataStream stream = streamOf(original);
     ASSERT_EQ(stream.compress(stream, 1), 0);
-    EXPECT_EQ(prefix(bytesOf(stream), 32), signature);
+    EXPECT_EQ(prefix(bytesOf(stream), 32), compressionSignature);
     ASSERT_EQ(stream.decompress(stream), 0);
     EXPECT_EQ(bytesOf(stream), original);
 }

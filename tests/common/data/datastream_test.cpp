@@ -443,3 +443,47 @@ TEST(DataStream, ScramblingIsUndoneWithTheSameKeysInAnyOrder)
     stream.scramble({keys[1], keys[0]});
     EXPECT_EQ(bytesOf(stream), original);
 }
+
+TEST(DataStream, SplitCutsEveryByteIntoPiecesOfTheGivenSize)
+{
+    DataStream stream = test::streamOf({1, 2, 3, 4, 5, 6, 7});
+    unsigned char skipped = 0;
+    stream >> skipped; // the read position does not matter
+
+    std::vector<DataStream> pieces(1, test::streamOf({9}));
+    ASSERT_TRUE(stream.split(pieces, 3));
+    ASSERT_EQ(pieces.size(), 3u);
+    EXPECT_EQ(test::bytesOf(pieces[0]), (test::Bytes{1, 2, 3}));
+    EXPECT_EQ(test::bytesOf(pieces[2]), (test::Bytes{7}));
+    EXPECT_EQ(pieces[1].getReadPosition(), 0);
+    EXPECT_EQ(pieces[1].getWritePosition(), 0);
+
+    DataStream three = test::streamOf({1, 2, 3});
+    ASSERT_TRUE(three.split(pieces, 1));
+    EXPECT_EQ(pieces.size(), 3u);
+
+    // A stream that fits one piece is not cut, and the vector stays as it was.
+    EXPECT_FALSE(three.split(pieces, 3));
+    EXPECT_FALSE(DataStream().split(pieces, 0));
+    EXPECT_EQ(pieces.size(), 3u);
+    EXPECT_THROW(three.split(pieces, 0), std::invalid_argument);
+}
+
+TEST(DataStream, ConcatenateJoinsPiecesInOrder)
+{
+    DataStream stream = test::streamOf({0xEE});
+    stream.concatenate({test::streamOf({1, 2}), DataStream(), test::streamOf({3})});
+    EXPECT_EQ(test::bytesOf(stream), (test::Bytes{1, 2, 3}));
+    EXPECT_EQ(stream.getReadPosition(), 0);
+    EXPECT_EQ(stream.getWritePosition(), 0);
+
+    std::vector<DataStream> pieces;
+    DataStream original = test::streamOf({1, 2, 3, 4, 5});
+    ASSERT_TRUE(original.split(pieces, 2));
+    DataStream joined;
+    joined.concatenate(pieces);
+    EXPECT_EQ(joined, original);
+
+    joined.concatenate({});
+    EXPECT_EQ(joined.size(), 0u);
+}

@@ -2,6 +2,7 @@
 
 #include "common/util/format.h"
 #include "common/util/math/color.h"
+#include "common/util/profiler.h"
 #include "common/util/random.h"
 #include "common/util/seed.h"
 
@@ -216,6 +217,52 @@ TEST(WorkChainRunInline, SkipsCancelledPacketsAndStopsAtAnException)
     EXPECT_FALSE(failing.head->isFinished());
 
     ut::WorkChain().runInline();
+}
+
+TEST(WorkChainRunInline, ProfiledRunsEnterOneSectionPerPacketName)
+{
+    Recorder make;
+    ut::WorkChain chain;
+    chain.enchain(make("update"));
+    chain.enchain({make("physics"), make("physics")});
+    chain.enchain(make("broadcast"));
+
+    Profiler profiler("frame");
+    chain.runInline(profiler);
+    EXPECT_EQ(make.runs, (std::vector<std::string>{"update", "physics", "physics", "broadcast"}));
+    const auto root = profiler.result();
+    std::vector<std::string> names;
+    for (const auto& child : root->children)
+        names.push_back(child->name);
+    // Both runs of "physics" stay in one re-entered section.
+    EXPECT_EQ(names, (std::vector<std::string>{"update", "physics", "broadcast"}));
+
+    // Without a running profiler the packets simply run.
+    Profiler idle;
+    ut::WorkChain again;
+    again.enchain(make("alone"));
+    again.runInline(idle);
+    EXPECT_EQ(make.runs.back(), "alone");
+    EXPECT_FALSE(idle.isRunning());
+    EXPECT_EQ(idle.result(), nullptr);
+}
+
+TEST(WorkChainRunInline, ProfiledSectionIsClosedWhenAPacketThrows)
+{
+    Recorder make;
+    ut::WorkChain failing;
+    failing.enchain(ut::make_work("F", [] { throw std::runtime_error("profiled inline failure"); }));
+    failing.enchain(make("after"));
+    Profiler profiler("frame");
+    EXPECT_THROW(failing.runInline(profiler), std::runtime_error);
+    EXPECT_TRUE(make.runs.empty());
+    // The open section is the root again: a new section becomes its child.
+    profiler.section("next");
+    profiler.done();
+    const auto root = profiler.result();
+    ASSERT_EQ(root->children.size(), 2u);
+    EXPECT_EQ(root->children[0]->name, "F");
+    EXPECT_EQ(root->children[1]->name, "next");
 }
 
 TEST(WorkChainDump, TextListsEachPathToAPacket)

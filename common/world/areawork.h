@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/world/coordinates.h"
+
 #include <glm/vec2.hpp>
 
 #include <array>
@@ -9,8 +11,7 @@
 #include <vector>
 
 // The galaxy map's rift search: the impassable sectors (rift cells) near known
-// sectors, and the overlay quads drawn for them. Sectors are (x, y) pairs in
-// the galaxy's range -499..500 on each axis.
+// sectors, and the overlay quads drawn for them.
 
 // Which sides of a rift cell border passable space: north (x, y + 1), south
 // (x, y - 1), west (x - 1, y), east (x + 1, y).
@@ -24,20 +25,11 @@ struct RiftCell
     bool operator==(const RiftCell&) const = default;
 };
 
-// Orders sectors by x, then by y.
-struct SectorOrder
-{
-    bool operator()(const glm::ivec2& a, const glm::ivec2& b) const
-    {
-        return a.x != b.x ? a.x < b.x : a.y < b.y;
-    }
-};
-
 // The rift cells found, one entry per cell, in sector order.
-using RiftCells = std::map<glm::ivec2, RiftCell, SectorOrder>;
+using RiftCells = std::map<Coordinates, RiftCell>;
 
 // Whether a sector can be passed. May throw; the search then ends with it.
-using PassableQuery = std::function<bool(const glm::ivec2& sector)>;
+using PassableQuery = std::function<bool(const Coordinates& sector)>;
 
 // The overlay of the cells, in cell order: each cell's centre on the map (one
 // sector per tenth of a map unit) and the alpha bytes of its quad's corners
@@ -57,7 +49,7 @@ inline constexpr float riftQuadSize = 0.105f;
 // inside the galaxy, each asked once per centre until found; the sides of a
 // found cell are asked with the neighbour clamped into the galaxy (so an edge
 // cell asks for itself).
-RiftCells findRiftCells(const std::vector<glm::ivec2>& centres, const PassableQuery& passable);
+RiftCells findRiftCells(const std::vector<Coordinates>& centres, const PassableQuery& passable);
 
 // Corners on a side that borders passable space fade to alpha 191, the others stay 255.
 RiftLayout layoutRiftCells(const RiftCells& cells);

@@ -1,29 +1,24 @@
-#include "common/util/areawork.h"
+#include "common/world/areawork.h"
 
 #include <algorithm>
 
 namespace
 {
 
-constexpr int galaxyMin = -499;
-constexpr int galaxyMax = 500;
 // Colour::toByte(0.75f): the alpha of a corner towards passable space.
 constexpr uint8_t fadedAlpha = 191;
 
-glm::ivec2 clampToGalaxy(int x, int y)
+void searchAround(const Coordinates& centre, const PassableQuery& passable, RiftCells& cells)
 {
-    return {std::clamp(x, galaxyMin, galaxyMax), std::clamp(y, galaxyMin, galaxyMax)};
-}
-
-void searchAround(const glm::ivec2& centre, const PassableQuery& passable, RiftCells& cells)
-{
+    const int galaxyMin = getMinCoordinate();
+    const int galaxyMax = getMaxCoordinate();
     const int radius = riftSearchRadius;
     const float maxSquared = float(radius * radius);
     for (int cx = std::max(centre.x - radius, galaxyMin); cx <= std::min(centre.x + radius, galaxyMax); ++cx)
     {
         for (int cy = std::max(centre.y - radius, galaxyMin); cy <= std::min(centre.y + radius, galaxyMax); ++cy)
         {
-            const glm::ivec2 cell(cx, cy);
+            const Coordinates cell(cx, cy);
             if (cells.count(cell))
                 continue;
             const float dx = float(cx - centre.x);
@@ -33,20 +28,21 @@ void searchAround(const glm::ivec2& centre, const PassableQuery& passable, RiftC
             if (passable(cell))
                 continue;
             RiftCell& sides = cells[cell];
-            sides.north = passable(clampToGalaxy(cx, cy + 1));
-            sides.south = passable(clampToGalaxy(cx, cy - 1));
-            sides.west = passable(clampToGalaxy(cx - 1, cy));
-            sides.east = passable(clampToGalaxy(cx + 1, cy));
+            // The value constructor clamps: an edge cell asks for itself.
+            sides.north = passable(Coordinates(cx, cy + 1));
+            sides.south = passable(Coordinates(cx, cy - 1));
+            sides.west = passable(Coordinates(cx - 1, cy));
+            sides.east = passable(Coordinates(cx + 1, cy));
         }
     }
 }
 
 } // namespace
 
-RiftCells findRiftCells(const std::vector<glm::ivec2>& centres, const PassableQuery& passable)
+RiftCells findRiftCells(const std::vector<Coordinates>& centres, const PassableQuery& passable)
 {
     RiftCells cells;
-    for (const glm::ivec2& centre : centres)
+    for (const Coordinates& centre : centres)
         searchAround(centre, passable, cells);
     return cells;
 }

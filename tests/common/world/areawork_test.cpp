@@ -1,4 +1,4 @@
-#include "common/util/areawork.h"
+#include "common/world/areawork.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,11 @@ namespace
 struct FakePassageMap
 {
     std::set<std::pair<int, int>> blocked;
-    std::vector<glm::ivec2> asked;
+    std::vector<Coordinates> asked;
 
     PassableQuery query()
     {
-        return [this](const glm::ivec2& sector) {
+        return [this](const Coordinates& sector) {
             asked.push_back(sector);
             return blocked.count({sector.x, sector.y}) == 0;
         };
@@ -106,7 +106,7 @@ TEST(RiftSearch, AFailingQueryEndsTheSearch)
 {
     int calls = 0;
     EXPECT_THROW(findRiftCells({{0, 0}},
-                               [&](const glm::ivec2&) -> bool {
+                               [&](const Coordinates&) -> bool {
                                    if (++calls == 3)
                                        throw std::runtime_error("passage map gone");
                                    return true;

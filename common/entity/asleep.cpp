@@ -1,0 +1,88 @@
+#include "common/entity/asleep.h"
+
+#include "common/entity/iscene.h"
+#include "common/util/timedlockguard.h"
+
+#include <mutex>
+
+namespace cp
+{
+
+Asleep::Asleep(Entity* entity) : BaseComponent(entity, Type, Slot)
+{
+}
+
+Asleep::Asleep(const Asleep& other)
+    : BaseComponent(other), state(other.state), idleTime(other.idleTime), idleFrames(other.idleFrames),
+      wakeReason(other.wakeReason)
+{
+}
+
+void Asleep::wakeUp(const std::string& reason)
+{
+    wakeReason = reason;
+    idleTime = 0.0f;
+    idleFrames = 0;
+    if (state == Awake)
+        return;
+    LockedScene locked = getLockedScene();
+    if (!locked.scene)
+        return;
+    {
+        ut::TimedLockGuard<std::recursive_mutex> guard(*locked.mutex, UT_LOCK_SITE, "scene mutex");
+        locked.scene->wakeUp(getEntity());
+    }
+    state = Awake;
+    // A copy: a listener may add listeners.
+    auto notified = listeners;
+    for (const auto& entry : notified)
+        entry.second->onAwake(*this);
+}
+
+void Asleep::forceWakeUp(const std::string& reason)
+{
+    state = Undecided;
+    wakeUp(reason);
+}
+
+void Asleep::fallAsleep()
+{
+    if (state == Sleeping)
+        return;
+    LockedScene locked = getLockedScene();
+    if (!locked.scene)
+        return;
+    {
+        ut::TimedLockGuard<std::recursive_mutex> guard(*locked.mutex, UT_LOCK_SITE, "scene mutex");
+        locked.scene->putToSleep(getEntity());
+    }
+    state = Sleeping;
+    auto notified = listeners;
+    for (const auto& entry : notified)
+        entry.second->onAsleep(*this);
+}
+
+void Asleep::addListener(CallbackReceiver* listener, int32_t priority)
+{
+    listeners.insert({priority, listener});
+}
+
+void Asleep::onSceneChanged(IScene*, IScene*)
+{
+    registerForUpdateWhileAwake();
+}
+
+void Asleep::update(float timeStep)
+{
+    idleTime += timeStep;
+    idleFrames += 1;
+    if (idleTime > 6.0f && idleFrames > 5 && state != Sleeping)
+        fallAsleep();
+}
+
+BaseComponent* Asleep::clone() const
+{
+    return new Asleep(*this);
+}
+
+} // namespace cp

@@ -1,0 +1,544 @@
+#include "common/script/luavalue.h"
+
+#include "common/script/basemaker.h"
+#include "common/script/userobject.h"
+#include "common/util/tostring.h"
+#include "common/util/uuid.h"
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <locale>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+
+namespace
+{
+
+const char* const tableNotValue = "LuaValueEx holds a table, not a single value!";
+const char* const valueNotTable = "LuaValueEx holds a single value, not a table!";
+
+[[noreturn]] void throwUserData(const char* target)
+{
+    throw std::runtime_error(std::string("tried converting user data to ") + target);
+}
+
+// Doubles beyond the target range saturate and NaN gives 0, so a conversion
+// never has undefined behaviour.
+int64_t truncateToInt64(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 9223372036854775808.0)
+        return std::numeric_limits<int64_t>::max();
+    if (value < -9223372036854775808.0)
+        return std::numeric_limits<int64_t>::min();
+    return int64_t(value);
+}
+
+int32_t truncateToInt32(double value)
+{
+    int64_t wide = truncateToInt64(value);
+    if (wide > std::numeric_limits<int32_t>::max())
+        return std::numeric_limits<int32_t>::max();
+    if (wide < std::numeric_limits<int32_t>::min())
+        return std::numeric_limits<int32_t>::min();
+    return int32_t(wide);
+}
+
+std::string formatInt(int32_t value)
+{
+    return std::to_string(value);
+}
+
+std::string formatUint(uint32_t value)
+{
+    return std::to_string(value);
+}
+
+// The numeric group of the equality: int, uint, double, bool.
+bool isNumeric(int which)
+{
+    return which <= LuaValue::Bool;
+}
+
+double numericAsDouble(const LuaValue& value)
+{
+    switch (value.which())
+    {
+    case LuaValue::Int: return double(value.get<int32_t>());
+    case LuaValue::Uint: return double(value.get<uint32_t>());
+    case LuaValue::Double: return value.get<double>();
+    default: return value.get<bool>() ? 1.0 : 0.0;
+    }
+}
+
+uint32_t numericAsPattern(const LuaValue& value)
+{
+    switch (value.which())
+    {
+    case LuaValue::Int: return uint32_t(value.get<int32_t>());
+    case LuaValue::Uint: return value.get<uint32_t>();
+    default: return value.get<bool>() ? 1u : 0u;
+    }
+}
+
+// String parses of the ordering: empty when the text is no number or out of
+// range, so the ordering never throws for them.
+std::optional<int32_t> parseInt(const std::string& text)
+{
+    try
+    {
+        return int32_t(std::stoi(text));
+    }
+    catch (const std::logic_error&)
+    {
+        return std::nullopt;
+    }
+}
+
+std::optional<float> parseFloat(const std::string& text)
+{
+    try
+    {
+        return std::stof(text);
+    }
+    catch (const std::logic_error&)
+    {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+const char* LuaValue::typeName() const
+{
+    static const char* const names[] = {"int", "uint", "double", "bool", "string", "object"};
+    return names[data.index()];
+}
+
+bool LuaValue::operator==(const LuaValue& other) const
+{
+    int left = which();
+    int right = other.which();
+    if (isNumeric(left) && isNumeric(right))
+    {
+        if (left == Double || right == Double)
+            return numericAsDouble(*this) == numericAsDouble(other);
+        if (left == Bool && right == Bool)
+            return get<bool>() == other.get<bool>();
+        return numericAsPattern(*this) == numericAsPattern(other);
+    }
+    if (left != right)
+        return false;
+    if (left == String)
+        return get<std::string>() == other.get<std::string>();
+    return get<UserObject*>() == other.get<UserObject*>();
+}
+
+bool LuaValue::operator<(const LuaValue& other) const
+{
+    const int right = other.which();
+    switch (which())
+    {
+    case Int:
+    {
+        int32_t converted = 0;
+        switch (right)
+        {
+        case Int: converted = other.get<int32_t>(); break;
+        case Uint: converted = int32_t(other.get<uint32_t>()); break;
+        case Double: converted = truncateToInt32(other.get<double>()); break;
+        case Bool: converted = other.get<bool>() ? 1 : 0; break;
+        case String:
+        {
+            auto parsed = parseInt(other.get<std::string>());
+            if (!parsed)
+                return true;
+            converted = *parsed;
+            break;
+        }
+        default:
+            if (other.get<UserObject*>())
+                throwUserData("int");
+        }
+        return get<int32_t>() < converted;
+    }
+    case Uint:
+    {
+        uint32_t converted = 0;
+        switch (right)
+        {
+        case Int: converted = uint32_t(other.get<int32_t>()); break;
+        case Uint: converted = other.get<uint32_t>(); break;
+        case Double: converted = uint32_t(uint64_t(truncateToInt64(other.get<double>()))); break;
+        case Bool: converted = other.get<bool>() ? 1 : 0; break;
+        case String:
+        {
+            auto parsed = parseInt(other.get<std::string>());
+            if (!parsed)
+                return true;
+            converted = uint32_t(*parsed);
+            break;
+        }
+        default:
+            if (other.get<UserObject*>())
+                throwUserData("uint");
+        }
+        return get<uint32_t>() < converted;
+    }
+    case Double:
+    {
+        double converted = 0.0;
+        switch (right)
+        {
+        case Int: converted = other.get<int32_t>(); break;
+        case Uint: converted = other.get<uint32_t>(); break;
+        case Double: converted = other.get<double>(); break;
+        case Bool: converted = other.get<bool>() ? 1.0 : 0.0; break;
+        case String:
+        {
+            auto parsed = parseFloat(other.get<std::string>());
+            if (!parsed)
+                return true;
+            converted = *parsed;
+            break;
+        }
+        default:
+            if (other.get<UserObject*>())
+                throwUserData("double");
+        }
+        return get<double>() < converted;
+    }
+    case Bool:
+        return !get<bool>() && other.toBool();
+    case String:
+    {
+        if (right == Object && !other.get<UserObject*>())
+            return get<std::string>() < std::string("0");
+        return get<std::string>() < other.toString();
+    }
+    default:
+        if (right != Object)
+            return false;
+        return std::less<const UserObject*>()(get<UserObject*>(), other.get<UserObject*>());
+    }
+}
+
+int LuaValue::toInt() const
+{
+    switch (which())
+    {
+    case Int: return get<int32_t>();
+    case Uint: return int32_t(get<uint32_t>());
+    case Double: return truncateToInt32(get<double>());
+    case Bool: return get<bool>() ? 1 : 0;
+    case String: return std::stoi(get<std::string>());
+    default: throwUserData("int");
+    }
+}
+
+float LuaValue::toFloat() const
+{
+    switch (which())
+    {
+    case Int: return float(get<int32_t>());
+    case Uint: return float(get<uint32_t>());
+    case Double: return float(get<double>());
+    case Bool: return get<bool>() ? 1.0f : 0.0f;
+    case String: return std::stof(get<std::string>());
+    default: throwUserData("float");
+    }
+}
+
+double LuaValue::toDouble() const
+{
+    switch (which())
+    {
+    case Int: return get<int32_t>();
+    case Uint: return get<uint32_t>();
+    case Double: return get<double>();
+    case Bool: return get<bool>() ? 1.0 : 0.0;
+    case String: return double(std::stof(get<std::string>()));
+    default: throwUserData("double");
+    }
+}
+
+bool LuaValue::toBool() const
+{
+    switch (which())
+    {
+    case Int: return get<int32_t>() != 0;
+    case Uint: return get<uint32_t>() != 0;
+    case Double: return get<double>() != 0.0;
+    case Bool: return get<bool>();
+    case String: return true;
+    default: return get<UserObject*>() != nullptr;
+    }
+}
+
+std::string LuaValue::toString() const
+{
+    switch (which())
+    {
+    case Int: return formatInt(get<int32_t>());
+    case Uint: return formatUint(get<uint32_t>());
+    case Double: return ut::toString(get<double>());
+    case Bool: return get<bool>() ? "true" : "false";
+    case String: return get<std::string>();
+    default:
+        if (get<UserObject*>())
+            throwUserData("string");
+        return "nil";
+    }
+}
+
+std::string LuaValue::describe() const
+{
+    if (which() == Object && get<UserObject*>())
+        return get<UserObject*>()->typeName();
+    return toString();
+}
+
+LuaValue LuaValue::clone() const
+{
+    if (which() == Object && get<UserObject*>())
+        return LuaValue(BaseMaker::copy(*get<UserObject*>()).release());
+    return *this;
+}
+
+LuaValue LuaValueEx::getValue() const
+{
+    if (holdsTable)
+        throw std::runtime_error(tableNotValue);
+    return value;
+}
+
+const LuaValueEx::Table& LuaValueEx::getTable() const
+{
+    if (!holdsTable)
+        throw std::runtime_error(valueNotTable);
+    return table;
+}
+
+LuaValueEx::Table& LuaValueEx::getTable()
+{
+    if (!holdsTable)
+        throw std::runtime_error(valueNotTable);
+    return table;
+}
+
+const char* LuaValueEx::typeName() const
+{
+    return holdsTable ? "table" : value.typeName();
+}
+
+UserObject* LuaValueEx::heldObject() const
+{
+    if (holdsTable)
+        throw std::runtime_error(tableNotValue);
+    return value.which() == LuaValue::Object ? value.get<UserObject*>() : nullptr;
+}
+
+bool LuaValueEx::operator<(const LuaValueEx& other) const
+{
+    if (holdsTable != other.holdsTable)
+        return !holdsTable;
+    if (!holdsTable)
+        return value < other.value;
+    auto left = table.begin();
+    auto right = other.table.begin();
+    for (; left != table.end() && right != other.table.end(); ++left, ++right)
+    {
+        if (left->first < right->first)
+            return true;
+        if (right->first < left->first)
+            return false;
+        if (left->second < right->second)
+            return true;
+        if (right->second < left->second)
+            return false;
+    }
+    return left == table.end() && right != other.table.end();
+}
+
+int LuaValueEx::toInt() const
+{
+    return getValue().toInt();
+}
+
+float LuaValueEx::toFloat() const
+{
+    return getValue().toFloat();
+}
+
+double LuaValueEx::toDouble() const
+{
+    return getValue().toDouble();
+}
+
+bool LuaValueEx::toBool() const
+{
+    return getValue().toBool();
+}
+
+std::string LuaValueEx::toString() const
+{
+    return getValue().toString();
+}
+
+std::string LuaValueEx::describe() const
+{
+    return getValue().describe();
+}
+
+std::string LuaValueEx::toPrintString() const
+{
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << *this;
+    return out.str();
+}
+
+LuaValueEx LuaValueEx::clone() const
+{
+    if (!holdsTable)
+        return LuaValueEx(value.clone());
+    LuaValueEx copy{Table()};
+    try
+    {
+        for (const auto& [key, entry] : table)
+        {
+            LuaValueEx keyCopy = key.clone();
+            try
+            {
+                copy.table.emplace(std::move(keyCopy), entry.clone());
+            }
+            catch (...)
+            {
+                keyCopy.deleteUserObjects();
+                throw;
+            }
+        }
+    }
+    catch (...)
+    {
+        // A class without a maker: free the copies made so far.
+        copy.deleteUserObjects();
+        throw;
+    }
+    return copy;
+}
+
+void LuaValueEx::deleteUserObjects()
+{
+    if (!holdsTable)
+    {
+        if (value.which() == LuaValue::Object)
+            delete value.get<UserObject*>();
+        return;
+    }
+    for (auto& [key, entry] : table)
+    {
+        // Keys are const inside the map; deleting their objects changes no order.
+        const_cast<LuaValueEx&>(key).deleteUserObjects();
+        entry.deleteUserObjects();
+    }
+}
+
+namespace
+{
+
+template <class Vector, class Component>
+std::optional<LuaValueEx::Table> vectorTable(const UserObject* object)
+{
+    auto vector = dynamic_cast<const Vector*>(object);
+    if (!vector)
+        return std::nullopt;
+    static const char* const keys[] = {"x", "y", "z", "w"};
+    LuaValueEx::Table result;
+    for (glm::length_t i = 0; i < Vector::length(); ++i)
+        result.emplace(LuaValueEx(keys[i]), LuaValueEx(Component((*vector)[i])));
+    return result;
+}
+
+std::optional<LuaValueEx::Table> plainVector(const UserObject* object)
+{
+    std::optional<LuaValueEx::Table> result;
+    if ((result = vectorTable<glm::vec2, double>(object)) || (result = vectorTable<glm::vec3, double>(object)) ||
+        (result = vectorTable<glm::vec4, double>(object)) || (result = vectorTable<glm::ivec2, int>(object)) ||
+        (result = vectorTable<glm::ivec3, int>(object)) || (result = vectorTable<glm::ivec4, int>(object)) ||
+        (result = vectorTable<glm::dvec2, double>(object)) || (result = vectorTable<glm::dvec3, double>(object)) ||
+        (result = vectorTable<glm::dvec4, double>(object)))
+        return result;
+    return std::nullopt;
+}
+
+} // namespace
+
+void LuaValueEx::convertUserObjects()
+{
+    if (!holdsTable)
+    {
+        if (value.which() != LuaValue::Object)
+            return;
+        const UserObject* object = value.get<UserObject*>();
+        if (auto id = dynamic_cast<const ut::uuid*>(object))
+            value = LuaValue(id->toString());
+        else if (auto vector = plainVector(object))
+            *this = LuaValueEx(std::move(*vector));
+        else
+            value = LuaValue();
+        return;
+    }
+    for (auto entry = table.begin(); entry != table.end();)
+    {
+        if (entry->first.isUserObject())
+        {
+            entry = table.erase(entry);
+            continue;
+        }
+        entry->second.convertUserObjects();
+        ++entry;
+    }
+}
+
+std::ostream& operator<<(std::ostream& out, const LuaValue& value)
+{
+    switch (value.which())
+    {
+    case LuaValue::Int: return out << value.get<int32_t>();
+    case LuaValue::Uint: return out << value.get<uint32_t>();
+    case LuaValue::Double: return out << value.get<double>();
+    case LuaValue::Bool: return out << value.get<bool>();
+    case LuaValue::String: return out << '"' << value.get<std::string>() << '"';
+    default:
+        if (UserObject* object = value.get<UserObject*>())
+            return out << object->typeName();
+        return out << "nil";
+    }
+}
+
+std::ostream& operator<<(std::ostream& out, const LuaValueEx& value)
+{
+    if (value.which() == 0)
+        return out << value.getValue();
+    out << '{';
+    bool first = true;
+    for (const auto& [key, entry] : value.getTable())
+    {
+        std::ostringstream text;
+        text.imbue(std::locale::classic());
+        text << '[' << key << ", " << entry << ']';
+        if (!first)
+            out << ' ';
+        out << text.str();
+        first = false;
+    }
+    return out << '}';
+}
