@@ -2,6 +2,8 @@
 
 #include "common/components/controlunit.h"
 #include "common/components/dockingpartner.h"
+#include "common/components/position.h"
+#include "common/components/velocity.h"
 #include "common/entity/asleep.h"
 #include "common/entity/entitydescriptor.h"
 #include "common/entity/simplescriptvalues.h"
@@ -176,6 +178,57 @@ void Entity::onRemoveFromScene()
 void Entity::onInitializationFinished()
 {
     forEachComponent([](cp::BaseComponent& component) { component.onInitializationFinished(); });
+}
+
+const glm::dvec3& Entity::getPreciseTranslation() const
+{
+    return getComponent<cp::Position>()->getCurrent().getTranslation();
+}
+
+glm::vec3 Entity::getTranslation() const
+{
+    return glm::vec3(getPreciseTranslation());
+}
+
+glm::vec3 Entity::getLook() const
+{
+    return getComponent<cp::Position>()->getCurrent().getLook();
+}
+
+glm::vec3 Entity::getUp() const
+{
+    return getComponent<cp::Position>()->getCurrent().getUp();
+}
+
+glm::vec3 Entity::getRight() const
+{
+    return getComponent<cp::Position>()->getCurrent().getRight();
+}
+
+const Matrix& Entity::getOrientation() const
+{
+    return getComponent<cp::Position>()->getCurrent().getMatrix();
+}
+
+const Matrix& Entity::getMatrix() const
+{
+    return getOrientation();
+}
+
+const Matrix& Entity::getInverseWorldMatrix() const
+{
+    return getComponent<cp::Position>()->getInverseWorldMatrix();
+}
+
+glm::dvec3 Entity::getPreciseVelocity() const
+{
+    const cp::Velocity* velocity = findComponent<cp::Velocity>();
+    return velocity ? velocity->getVelocity() : glm::dvec3(0.0);
+}
+
+glm::vec3 Entity::getVelocity() const
+{
+    return glm::vec3(getPreciseVelocity());
 }
 
 bool Entity::waitUntilAsyncWorkFinished(float timeLimit)
