@@ -1,8 +1,12 @@
 #include "common/components/spatialcomponents.h"
 
+#include "common/components/directflightphysics.h"
+#include "common/components/dockingpartner.h"
 #include "common/components/physics.h"
 #include "common/components/position.h"
+#include "common/components/rotator.h"
 #include "common/components/velocity.h"
+#include "common/components/wormhole.h"
 #include "common/entity/componentregistry.h"
 #include "common/entity/corecomponents.h"
 
@@ -12,4 +16,8 @@ void registerSpatialComponents()
     registerComponentType<cp::Position>();
     registerComponentType<cp::Velocity>();
     registerComponentType<cp::Physics>();
+    registerComponentType<cp::DirectFlightPhysics>();
+    registerComponentType<cp::Rotator>();
+    registerComponentType<cp::DockingPartner>();
+    registerComponentType<cp::WormHole>();
 }

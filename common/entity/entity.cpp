@@ -368,6 +368,19 @@ std::string Entity::getTypeName() const
     return getComponent<cp::EntityType>()->getTypeName();
 }
 
+ut::uuid Entity::getDockingPartner() const
+{
+    const auto* component = findComponent<cp::DockingPartner>();
+    const cp::DockingPartner::Partner* partner = component ? component->getPartner() : nullptr;
+    return partner ? partner->id : ut::uuid();
+}
+
+bool Entity::hasPilot() const
+{
+    const auto* unit = findComponent<cp::ControlUnit>();
+    return unit && unit->hasPlayers();
+}
+
 LuaValue Entity::getValue(const std::string& key) const
 {
     if (auto values = findComponent<cp::SimpleScriptValues>())
@@ -385,17 +398,4 @@ void Entity::forceWakeUp(const std::string& reason)
 {
     if (auto asleep = findComponent<cp::Asleep>())
         asleep->forceWakeUp(reason);
-}
-
-ut::uuid Entity::getDockingPartner() const
-{
-    const auto* component = findComponent<cp::DockingPartner>();
-    const cp::DockingPartner::Partner* partner = component ? component->getPartner() : nullptr;
-    return partner ? partner->id : ut::uuid();
-}
-
-bool Entity::hasPilot() const
-{
-    const auto* unit = findComponent<cp::ControlUnit>();
-    return unit && unit->hasPlayers();
 }
