@@ -399,3 +399,9 @@ void Entity::forceWakeUp(const std::string& reason)
     if (auto asleep = findComponent<cp::Asleep>())
         asleep->forceWakeUp(reason);
 }
+
+std::ostream& operator<<(std::ostream& out, const Entity& entity)
+{
+    const auto* type = entity.getComponent<cp::EntityType>();
+    return out << cp::entityTypeReportName(type->getEntityType()) << ", index: " << entity.getIndex().toString();
+}

@@ -6,6 +6,7 @@
 
 #include <glm/vec3.hpp>
 
+#include <iosfwd>
 #include <mutex>
 #include <string>
 
@@ -161,3 +162,9 @@ private:
     int initPhase = 0;
     bool componentsRemovable = true;
 };
+
+// The entity's type name, ", index: " and its index: "Ship, index: <uuid>".
+// A type number outside the table writes "Unknown" and the number; an entity
+// without a type component throws like any required component.
+std::ostream& operator<<(std::ostream& out, const Entity& entity);
+
