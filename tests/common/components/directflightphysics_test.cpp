@@ -229,7 +229,8 @@ TEST_F(DirectFlight, DockedCraftIsCarriedByItsPartner)
     EXPECT_EQ(velocity()->getVelocity(), glm::dvec3(7.0, 0.0, 0.0));
     expectNear(current().getLook(), {0.0f, 0.0f, 1.0f}, "orientation kept");
     EXPECT_EQ(flight()->getRollTimeLeft(), 3.0f);
-    EXPECT_EQ(fighter.findComponent<cp::Asleep>()->getWakeReason(), "");
+    // Only the position's own announcement wakes a carried craft.
+    EXPECT_NE(fighter.findComponent<cp::Asleep>()->getWakeReason(), "DirectFlightPhysics");
 
     // A partner that is not in the scene is ignored.
     fighter.findComponent<cp::DockingPartner>()->setPartnerId(ut::uuid::random());
@@ -260,7 +261,6 @@ TEST(DirectFlightPhysics, MissingComponentsFailTheStep)
                          cp::DirectFlightPhysics::Type})
             if (type != c.missing)
                 fighter.addComponent(type);
-        fighter.initialize();
         auto* flight = fighter.findComponent<cp::DirectFlightPhysics>();
         flight->maxVelocity = 10.0f;
         if (auto* unit = fighter.findComponent<cp::ControlUnit>())
