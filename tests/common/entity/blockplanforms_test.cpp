@@ -1,4 +1,5 @@
 #include "common/entity/blockplan.h"
+#include "common/entity/blockstatistics.h"
 
 #include "common/data/column.h"
 #include "common/data/datastream.h"
