@@ -32,7 +32,7 @@ std::string reportTypeName(const Entity& entity)
     }
     catch (const std::exception&)
     {
-        return "Unknown " + std::to_string(type->getType());
+        return "Unknown " + std::to_string(type->getEntityType());
     }
 }
 

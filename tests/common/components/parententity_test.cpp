@@ -4,6 +4,7 @@
 #include "common/data/datastream.h"
 #include "common/data/datatable.h"
 #include "common/entity/entity.h"
+#include "common/entity/entitytype.h"
 #include "tests/support/logcapture.h"
 #include "tests/support/model/fakescene.h"
 
@@ -168,6 +169,14 @@ TEST_F(Hierarchy, RefusedParentsAreLoggedAndReported)
               std::string::npos)
         << errors.text();
     EXPECT_EQ(recorder.calls, Calls{"rejected " + id(bare)});
+    // With entity types the report names them, and never fails on a number outside the table.
+    child.addComponent(cp::EntityType(cp::EntityType::Turret, nullptr));
+    bare.addComponent(cp::EntityType(55, nullptr));
+    link(child)->setParentEntity(&bare);
+    EXPECT_NE(errors.text().find("(Turret) tried to register at parent " + id(bare) + " (Unknown 55)"),
+              std::string::npos)
+        << errors.text();
+    recorder.calls.clear();
     EXPECT_TRUE(link(child)->getParentId().isNil());
     EXPECT_EQ(link(child)->getParent(), nullptr);
 
@@ -208,6 +217,21 @@ TEST_F(Hierarchy, AnEntityNeverBecomesItsOwnAncestor)
     EXPECT_EQ(recorder.calls, (Calls{"rejected " + id(mount), "rejected " + id(gun)}));
     EXPECT_EQ(test::countOf(errors.text(), "is the entity itself or one of its descendants"), 2);
     EXPECT_EQ(link(gun)->getDepth(), 1);
+}
+
+TEST_F(Hierarchy, ParentsOfAnotherSceneAreRefused)
+{
+    test::FakeScene elsewhere;
+    Entity& foreign = make(true, false);
+    elsewhere.addEntity(foreign);
+    Entity& child = enter(turret());
+    test::LogCapture errors(test::LogCapture::error);
+    link(child)->setParentEntity(&foreign);
+    EXPECT_EQ(link(child)->getParent(), nullptr);
+    EXPECT_TRUE(registry(foreign)->getChildren().empty());
+    EXPECT_EQ(recorder.calls, Calls{"rejected " + id(foreign)});
+    EXPECT_EQ(test::countOf(errors.text(), "but parent is in another scene."), 1);
+    elsewhere.removeEntity(foreign);
 }
 
 TEST_F(Hierarchy, RegistryNotifiesEveryAddButOnlyRealRemovals)
