@@ -292,6 +292,22 @@ TEST_F(Hierarchy, FormerChildrenAreNeverTouchedAgain)
     EXPECT_FALSE(link(detached)->getParentId().isNil());
 }
 
+TEST_F(Hierarchy, ChildNeverReachesAParentThatVanished)
+{
+    Entity& ship = craft();
+    Entity& child = enter(turret());
+    link(child)->setParentEntity(&ship);
+    const ut::uuid shipId = ship.getIndex();
+    // Taken out of the scene and destroyed without its components being told.
+    scene.removeEntity(ship);
+    forget(ship);
+
+    EXPECT_EQ(link(child)->getDepth(), 0);
+    EXPECT_EQ(link(child)->getParent(), nullptr);
+    EXPECT_EQ(link(child)->getParentId(), shipId);
+    destroy(child);
+}
+
 TEST_F(Hierarchy, ACopiedChildKnowsOnlyItsParentsId)
 {
     Entity& parent = craft();
