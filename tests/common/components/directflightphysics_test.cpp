@@ -229,7 +229,6 @@ TEST_F(DirectFlight, DockedCraftIsCarriedByItsPartner)
     EXPECT_EQ(velocity()->getVelocity(), glm::dvec3(7.0, 0.0, 0.0));
     expectNear(current().getLook(), {0.0f, 0.0f, 1.0f}, "orientation kept");
     EXPECT_EQ(flight()->getRollTimeLeft(), 3.0f);
-    // Only the position's own announcement wakes a carried craft.
     EXPECT_NE(fighter.findComponent<cp::Asleep>()->getWakeReason(), "DirectFlightPhysics");
 
     // A partner that is not in the scene is ignored.
@@ -248,6 +247,7 @@ TEST(DirectFlightPhysics, MissingComponentsFailTheStep)
         const char* error;
         bool moved;
     };
+    // The sleep component needs a position, so the first case lacks both.
     const Case cases[] = {
         {cp::Position::Type, "Component Position not found", false},
         {cp::Velocity::Type, "Component Velocity not found", false},
@@ -259,8 +259,9 @@ TEST(DirectFlightPhysics, MissingComponentsFailTheStep)
         Entity fighter;
         for (int type : {cp::Position::Type, cp::Velocity::Type, cp::ControlUnit::Type, cp::Asleep::Type,
                          cp::DirectFlightPhysics::Type})
-            if (type != c.missing)
+            if (type != c.missing && !(type == cp::Asleep::Type && c.missing == cp::Position::Type))
                 fighter.addComponent(type);
+        fighter.initialize();
         auto* flight = fighter.findComponent<cp::DirectFlightPhysics>();
         flight->maxVelocity = 10.0f;
         if (auto* unit = fighter.findComponent<cp::ControlUnit>())
