@@ -1,7 +1,9 @@
 #include "common/components/spatialcomponents.h"
 
+#include "common/components/children.h"
 #include "common/components/directflightphysics.h"
 #include "common/components/dockingpartner.h"
+#include "common/components/parententity.h"
 #include "common/components/physics.h"
 #include "common/components/position.h"
 #include "common/components/rotator.h"
@@ -20,4 +22,6 @@ void registerSpatialComponents()
     registerComponentType<cp::Rotator>();
     registerComponentType<cp::DockingPartner>();
     registerComponentType<cp::WormHole>();
+    registerComponentType<cp::Children>();
+    registerComponentType<cp::ParentEntity>();
 }

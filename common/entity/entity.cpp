@@ -2,6 +2,7 @@
 
 #include "common/components/controlunit.h"
 #include "common/components/dockingpartner.h"
+#include "common/components/parententity.h"
 #include "common/components/position.h"
 #include "common/components/velocity.h"
 #include "common/entity/asleep.h"
@@ -379,6 +380,18 @@ bool Entity::hasPilot() const
 {
     const auto* unit = findComponent<cp::ControlUnit>();
     return unit && unit->hasPlayers();
+}
+
+Entity* Entity::getParent() const
+{
+    auto* link = findComponent<cp::ParentEntity>();
+    return link ? link->getParent() : nullptr;
+}
+
+ut::uuid Entity::getParentIndex() const
+{
+    const auto* link = findComponent<cp::ParentEntity>();
+    return link ? link->getParentId() : ut::uuid();
 }
 
 LuaValue Entity::getValue(const std::string& key) const

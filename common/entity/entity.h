@@ -110,6 +110,10 @@ public:
     ut::uuid getDockingPartner() const;
     // Whether some seat of the control unit holds a player; false without one.
     bool hasPilot() const;
+    // The entity this one is mounted on, resolved in the scene; null without
+    // parent entity component or parent.
+    Entity* getParent() const;
+    ut::uuid getParentIndex() const;
 
     std::mutex& getMutex() { return mutex; }
     int getInitPhase() const { return initPhase; }
