@@ -1,8 +1,10 @@
 #include "common/entity/entity.h"
 
-#include "common/entity/asleep.h"
 #include "common/components/controlunit.h"
 #include "common/components/dockingpartner.h"
+#include "common/components/position.h"
+#include "common/components/velocity.h"
+#include "common/entity/asleep.h"
 #include "common/entity/entitydescriptor.h"
 #include "common/entity/simplescriptvalues.h"
 #include "common/util/format.h"
@@ -178,6 +180,57 @@ void Entity::onInitializationFinished()
     forEachComponent([](cp::BaseComponent& component) { component.onInitializationFinished(); });
 }
 
+const glm::dvec3& Entity::getPreciseTranslation() const
+{
+    return getComponent<cp::Position>()->getCurrent().getTranslation();
+}
+
+glm::vec3 Entity::getTranslation() const
+{
+    return glm::vec3(getPreciseTranslation());
+}
+
+glm::vec3 Entity::getLook() const
+{
+    return getComponent<cp::Position>()->getCurrent().getLook();
+}
+
+glm::vec3 Entity::getUp() const
+{
+    return getComponent<cp::Position>()->getCurrent().getUp();
+}
+
+glm::vec3 Entity::getRight() const
+{
+    return getComponent<cp::Position>()->getCurrent().getRight();
+}
+
+const Matrix& Entity::getOrientation() const
+{
+    return getComponent<cp::Position>()->getCurrent().getMatrix();
+}
+
+const Matrix& Entity::getMatrix() const
+{
+    return getOrientation();
+}
+
+const Matrix& Entity::getInverseWorldMatrix() const
+{
+    return getComponent<cp::Position>()->getInverseWorldMatrix();
+}
+
+glm::dvec3 Entity::getPreciseVelocity() const
+{
+    const cp::Velocity* velocity = findComponent<cp::Velocity>();
+    return velocity ? velocity->getVelocity() : glm::dvec3(0.0);
+}
+
+glm::vec3 Entity::getVelocity() const
+{
+    return glm::vec3(getPreciseVelocity());
+}
+
 bool Entity::waitUntilAsyncWorkFinished(float timeLimit)
 {
     Timer timer;
@@ -246,6 +299,19 @@ void Entity::attachAll()
     forEachComponent([this](cp::BaseComponent& component) { component.setEntity(this); });
 }
 
+ut::uuid Entity::getDockingPartner() const
+{
+    const auto* component = findComponent<cp::DockingPartner>();
+    const cp::DockingPartner::Partner* partner = component ? component->getPartner() : nullptr;
+    return partner ? partner->id : ut::uuid();
+}
+
+bool Entity::hasPilot() const
+{
+    const auto* unit = findComponent<cp::ControlUnit>();
+    return unit && unit->hasPlayers();
+}
+
 LuaValue Entity::getValue(const std::string& key) const
 {
     if (auto values = findComponent<cp::SimpleScriptValues>())
@@ -263,17 +329,4 @@ void Entity::forceWakeUp(const std::string& reason)
 {
     if (auto asleep = findComponent<cp::Asleep>())
         asleep->forceWakeUp(reason);
-}
-
-ut::uuid Entity::getDockingPartner() const
-{
-    const auto* component = findComponent<cp::DockingPartner>();
-    const cp::DockingPartner::Partner* partner = component ? component->getPartner() : nullptr;
-    return partner ? partner->id : ut::uuid();
-}
-
-bool Entity::hasPilot() const
-{
-    const auto* unit = findComponent<cp::ControlUnit>();
-    return unit && unit->hasPlayers();
 }

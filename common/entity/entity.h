@@ -4,11 +4,14 @@
 #include "common/script/luavalue.h"
 #include "common/util/uuid.h"
 
+#include <glm/vec3.hpp>
+
 #include <mutex>
 #include <string>
 
 class EntityDescriptor;
 class IScene;
+class Matrix;
 
 // A game object of a scene (ship, station, turret, asteroid, loot, ...): a
 // holder of components with a scene, an index and the state of its set-up.
@@ -81,6 +84,24 @@ public:
     // at the first), logs what still runs and answers false; a negative limit
     // waits without limit.
     bool waitUntilAsyncWorkFinished(float timeLimit);
+
+    // The position component's current transform. Each throws
+    // std::runtime_error "Component Position not found" (after the report of
+    // onComponentNotFound) when the entity has none.
+    const glm::dvec3& getPreciseTranslation() const;
+    glm::vec3 getTranslation() const;
+    glm::vec3 getLook() const;
+    glm::vec3 getUp() const;
+    glm::vec3 getRight() const;
+    // The world matrix, which carries local points into the world.
+    const Matrix& getOrientation() const;
+    const Matrix& getMatrix() const;
+    // The world-to-local matrix, rebuilt after the position changed.
+    const Matrix& getInverseWorldMatrix() const;
+
+    // The velocity component's linear velocity; zero without one.
+    glm::dvec3 getPreciseVelocity() const;
+    glm::vec3 getVelocity() const;
 
     // The id of the entity this one is docked to or sits on; nil without
     // docking partner component or record.

@@ -3,6 +3,7 @@
 #include "common/entity/componentlistregistry.h"
 
 #include <mutex>
+#include <vector>
 
 namespace cp
 {
@@ -11,6 +12,11 @@ class BaseComponent;
 class Entity;
 class IGameContext;
 class IShotIntersection;
+class Sphere;
+namespace ut
+{
+class uuid;
+}
 
 // What entities and components use of the scene they live in: registration for
 // its passes, deferred updates, the kind of scene, waking and sleeping, the
@@ -75,6 +81,20 @@ public:
     virtual void updateEntityFaction(Entity* entity) = 0;
     // Not owned; may be null.
     virtual IGameContext* getGameContext() const = 0;
+
+    // The entity of this scene with that index, or null. Links between
+    // entities resolve only here, never across scenes.
+    virtual Entity* getEntity(const ut::uuid& index) const = 0;
+    // A coarse candidate list: the entities whose bounding sphere overlaps the
+    // sphere (spheres that only touch do not); callers test exact shapes.
+    virtual std::vector<Entity*> getEntitiesInSphere(const Sphere& sphere) const = 0;
+    // Components told of every entity added to (onEntityAdded) or removed from
+    // (onEntityRemoved) the scene, until their own entity leaves it. Throw
+    // std::runtime_error "Only entities inside the scene may register
+    // callbacks" when the component's entity is not in this scene. The caller
+    // holds the scene's mutex.
+    virtual void addEntityAddedListener(cp::BaseComponent* component) = 0;
+    virtual void addEntityRemovedListener(cp::BaseComponent* component) = 0;
 
     // The list of a component type, made on first use; null for a type
     // without a list.

@@ -2,12 +2,55 @@
 
 #include "common/entity/entity.h"
 
+#include <stdexcept>
+
 namespace test
 {
 
 void FakeScene::scheduleUpdate(cp::BaseComponent* component, double delay)
 {
     deferred.push({time + delay, time, component});
+}
+
+Entity* FakeScene::getEntity(const ut::uuid& index) const
+{
+    const auto found = entities.find(index);
+    return found == entities.end() ? nullptr : found->second;
+}
+
+std::vector<Entity*> FakeScene::getEntitiesInSphere(const Sphere& sphere) const
+{
+    std::vector<Entity*> result;
+    for (const auto& [index, entity] : entities)
+    {
+        const auto found = spheres.find(entity);
+        if (found != spheres.end() && found->second.intersects(sphere))
+            result.push_back(entity);
+    }
+    return result;
+}
+
+namespace
+{
+
+void requireEntityInScene(const cp::BaseComponent* component, const IScene* scene)
+{
+    if (!component->getEntity() || component->getEntity()->getScene() != scene)
+        throw std::runtime_error("Only entities inside the scene may register callbacks");
+}
+
+} // namespace
+
+void FakeScene::addEntityAddedListener(cp::BaseComponent* component)
+{
+    requireEntityInScene(component, this);
+    entityAddedListeners.insert(component);
+}
+
+void FakeScene::addEntityRemovedListener(cp::BaseComponent* component)
+{
+    requireEntityInScene(component, this);
+    entityRemovedListeners.insert(component);
 }
 
 void FakeScene::addEntity(Entity& entity)
@@ -17,7 +60,11 @@ void FakeScene::addEntity(Entity& entity)
         componentLists.add(component);
         inScene.insert(component);
     }
+    entities[entity.getIndex()] = &entity;
     entity.setScene(this);
+    const ComponentSet listeners = entityAddedListeners;
+    for (cp::BaseComponent* listener : listeners)
+        listener->onEntityAdded(entity);
 }
 
 void FakeScene::removeEntity(Entity& entity)
@@ -27,8 +74,21 @@ void FakeScene::removeEntity(Entity& entity)
         componentLists.remove(component);
         inScene.erase(component);
         updated.erase(component);
+        awakeUpdated.erase(component);
+        frameEnd.erase(component);
+        pausedUpdated.erase(component);
         asyncWork.erase(component);
+        entityAddedListeners.erase(component);
+        entityRemovedListeners.erase(component);
     }
+    const auto found = entities.find(entity.getIndex());
+    if (found != entities.end() && found->second == &entity)
+        entities.erase(found);
+    spheres.erase(&entity);
+    const ComponentSet listeners = entityRemovedListeners;
+    for (cp::BaseComponent* listener : listeners)
+        listener->onEntityRemoved(entity);
+    entity.setScene(nullptr);
 }
 
 void FakeScene::advance(double seconds)

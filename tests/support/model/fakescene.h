@@ -1,6 +1,8 @@
 #pragma once
 
 #include "common/entity/iscene.h"
+#include "common/util/math/sphere.h"
+#include "common/util/uuid.h"
 
 #include <boost/container/flat_set.hpp>
 
@@ -15,8 +17,10 @@ namespace test
 
 // A scene for tests: the sets of its passes, deferred updates on a clock that
 // only advance() moves, the scene-kind flags and the async switch, logs of
-// wake-ups, sleeps, deletions and faction updates, the shot set and the
-// component lists. Passes walk snapshots of their sets, like the real scene.
+// wake-ups, sleeps, deletions and faction updates, the shot set, the
+// component lists, the entities by index with their entity-added and -removed
+// listeners, and spheres that tests give entities in place of a spatial grid.
+// Passes walk snapshots of their sets, like the real scene.
 class FakeScene : public IScene
 {
 public:
@@ -48,8 +52,17 @@ public:
     void updateEntityFaction(Entity* entity) override { factionUpdates.push_back(entity); }
     IGameContext* getGameContext() const override { return gameContext; }
 
-    // Enters every component of the entity in its list and sets the entity's
-    // scene; the reverse. Neither initialises.
+    Entity* getEntity(const ut::uuid& index) const override;
+    // Tests each entity that has an entry in `spheres`.
+    std::vector<Entity*> getEntitiesInSphere(const Sphere& sphere) const override;
+    void addEntityAddedListener(cp::BaseComponent* component) override;
+    void addEntityRemovedListener(cp::BaseComponent* component) override;
+
+    // Enters every component of the entity in its list and the entity under
+    // its index, sets the entity's scene, then tells the entity-added
+    // listeners. The reverse takes the entity and its components out of every
+    // set, tells the entity-removed listeners and clears the entity's scene.
+    // Neither initialises.
     void addEntity(Entity& entity);
     void removeEntity(Entity& entity);
 
@@ -78,6 +91,11 @@ public:
     std::vector<Entity*> putAsleep;
     std::vector<std::pair<Entity*, int>> deletions;
     std::vector<Entity*> factionUpdates;
+    std::map<ut::uuid, Entity*> entities;
+    ComponentSet entityAddedListeners;
+    ComponentSet entityRemovedListeners;
+    // An entity's sphere in the world, as the grid would hold it.
+    std::map<const Entity*, Sphere> spheres;
 
 private:
     struct Deferred

@@ -1,0 +1,18 @@
+// Every test program registers the component classes before it makes
+// entities, as the programs do at start-up.
+#include "common/components/spatialcomponents.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+class SpatialComponentsEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override { registerSpatialComponents(); }
+};
+
+const testing::Environment* const environment = testing::AddGlobalTestEnvironment(new SpatialComponentsEnvironment);
+
+} // namespace
