@@ -1,7 +1,10 @@
 #include "common/components/spatialcomponents.h"
 
+#include "common/components/bsptreecomponent.h"
+#include "common/components/durability.h"
 #include "common/components/physics.h"
 #include "common/components/position.h"
+#include "common/components/structuralintegrity.h"
 #include "common/components/velocity.h"
 #include "common/entity/componentregistry.h"
 #include "common/entity/corecomponents.h"
@@ -12,4 +15,7 @@ void registerSpatialComponents()
     registerComponentType<cp::Position>();
     registerComponentType<cp::Velocity>();
     registerComponentType<cp::Physics>();
+    registerComponentType<cp::BspTree>();
+    registerComponentType<cp::Durability>();
+    registerComponentType<cp::StructuralIntegrity>();
 }

@@ -3,6 +3,7 @@
 #include "common/entity/asleep.h"
 #include "common/entity/componentregistry.h"
 #include "common/entity/dummycomponents.h"
+#include "common/entity/plan.h"
 #include "common/entity/simplescriptvalues.h"
 #include "common/entity/statsbonuses.h"
 
@@ -17,4 +18,5 @@ void registerEntityCoreComponents()
     registerComponentType<cp::Asleep>();
     registerComponentType<cp::SimpleScriptValues>();
     registerComponentType<cp::StatsBonuses>();
+    registerComponentType<cp::Plan>();
 }

@@ -2,10 +2,12 @@
 
 #include "common/components/controlunit.h"
 #include "common/components/dockingpartner.h"
+#include "common/components/durability.h"
 #include "common/components/position.h"
 #include "common/components/velocity.h"
 #include "common/entity/asleep.h"
 #include "common/entity/entitydescriptor.h"
+#include "common/entity/plan.h"
 #include "common/entity/simplescriptvalues.h"
 #include "common/util/format.h"
 #include "common/util/log.h"
@@ -310,6 +312,41 @@ bool Entity::hasPilot() const
 {
     const auto* unit = findComponent<cp::ControlUnit>();
     return unit && unit->hasPlayers();
+}
+
+BlockPlanItem* Entity::getBlock(int blockIndex) const
+{
+    const auto* plan = findComponent<cp::Plan>();
+    return plan ? plan->getBlock(blockIndex) : nullptr;
+}
+
+int Entity::getRootBlockIndex() const
+{
+    const auto* plan = findComponent<cp::Plan>();
+    return plan ? plan->getRootIndex() : -1;
+}
+
+size_t Entity::numBlocks() const
+{
+    const auto* plan = findComponent<cp::Plan>();
+    return plan ? plan->numBlocks() : 0;
+}
+
+double Entity::getDurability() const
+{
+    const auto* durability = findComponent<cp::Durability>();
+    return durability ? durability->getDurability() : 0.0;
+}
+
+double Entity::getMaxDurability() const
+{
+    const auto* durability = findComponent<cp::Durability>();
+    return durability ? durability->getMaxDurability() : 0.0;
+}
+
+bool Entity::isAIOwned() const
+{
+    return false;
 }
 
 LuaValue Entity::getValue(const std::string& key) const

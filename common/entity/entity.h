@@ -6,9 +6,11 @@
 
 #include <glm/vec3.hpp>
 
+#include <cstddef>
 #include <mutex>
 #include <string>
 
+class BlockPlanItem;
 class EntityDescriptor;
 class IScene;
 class Matrix;
@@ -108,6 +110,16 @@ public:
     ut::uuid getDockingPartner() const;
     // Whether some seat of the control unit holds a player; false without one.
     bool hasPilot() const;
+    // The plan's block with that index; null without plan or block.
+    BlockPlanItem* getBlock(int blockIndex) const;
+    // -1 without plan or blocks.
+    int getRootBlockIndex() const;
+    size_t numBlocks() const;
+    // The hull points; 0 without durability component.
+    double getDurability() const;
+    double getMaxDurability() const;
+    // Whether an AI faction owns the entity; false until factions exist.
+    virtual bool isAIOwned() const;
 
     std::mutex& getMutex() { return mutex; }
     int getInitPhase() const { return initPhase; }
