@@ -61,6 +61,8 @@ ConsoleLog::~ConsoleLog()
 
 void ConsoleLog::initialize()
 {
+    if (infoSink)
+        return; // registered once only: the destructor removes one pair
     infoSink = addSink(white);
     errorSink = addSink(lightRed);
     auto& logSinks = ut::LogSinks::instance();

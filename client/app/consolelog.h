@@ -36,7 +36,7 @@ public:
     ConsoleLog& operator=(const ConsoleLog&) = delete;
 
     // Adds the info sink (white) and the error sink (light red) and registers
-    // them with the log's info and error channels.
+    // them with the log's info and error channels. Later calls change nothing.
     void initialize();
     // A new empty sink whose text arrives in that colour. Its writers write
     // under sinksMutex (update empties it under that lock).

@@ -25,5 +25,5 @@ void rawSend(uint64_t peer, const Payload& payload)
     ISteamNetworking* networking = SteamNetworking();
     if (!networking ||
         !networking->SendP2PPacket(peer, packet.data(), uint32_t(packet.size()), k_EP2PSendReliable, 0))
-        ut::out << "Client: raw send to " + std::to_string(peer) + " failed" << std::endl;
+        ut::out << "Client: raw send to " + std::to_string(peer) + " failed\n" << std::flush;
 }

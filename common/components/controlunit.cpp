@@ -1,5 +1,7 @@
 #include "common/components/controlunit.h"
 
+#include "common/entity/entity.h"
+
 #include <algorithm>
 
 namespace cp
@@ -52,6 +54,15 @@ void ControlUnit::setTurningSpeedFactor(const glm::vec3& factor)
         turningSpeedFactor = factor;
         changed = true;
     }
+}
+
+void ControlUnit::stop()
+{
+    seats[0].controlActions = 0;
+    desiredVelocity = 0.0f;
+    if (const Entity* entity = getEntity())
+        flownToLocation = entity->getTranslation();
+    changed = true;
 }
 
 bool ControlUnit::hasPlayers() const

@@ -56,6 +56,10 @@ public:
     void setTurningSpeedFactor(const glm::vec3& factor);
     const glm::vec3& getTurningSpeedFactor() const { return turningSpeedFactor; }
 
+    // Clears the pilot seat's actions and the desired velocity and sends the
+    // craft to where it is now (which throws without a position component).
+    void stop();
+
     // Whether some seat holds a player.
     bool hasPlayers() const;
     int getOccupiedSeatCount() const;

@@ -1,11 +1,15 @@
 #include "common/components/spatialcomponents.h"
 
 #include "common/components/bsptreecomponent.h"
+#include "common/components/directflightphysics.h"
+#include "common/components/dockingpartner.h"
 #include "common/components/durability.h"
 #include "common/components/physics.h"
 #include "common/components/position.h"
+#include "common/components/rotator.h"
 #include "common/components/structuralintegrity.h"
 #include "common/components/velocity.h"
+#include "common/components/wormhole.h"
 #include "common/entity/componentregistry.h"
 #include "common/entity/corecomponents.h"
 
@@ -15,6 +19,10 @@ void registerSpatialComponents()
     registerComponentType<cp::Position>();
     registerComponentType<cp::Velocity>();
     registerComponentType<cp::Physics>();
+    registerComponentType<cp::DirectFlightPhysics>();
+    registerComponentType<cp::Rotator>();
+    registerComponentType<cp::DockingPartner>();
+    registerComponentType<cp::WormHole>();
     registerComponentType<cp::BspTree>();
     registerComponentType<cp::Durability>();
     registerComponentType<cp::StructuralIntegrity>();

@@ -1,12 +1,26 @@
 #include "common/entity/asleep.h"
 
+#include "common/components/position.h"
+#include "common/entity/entity.h"
 #include "common/entity/iscene.h"
 #include "common/util/timedlockguard.h"
 
 #include <mutex>
+#include <stdexcept>
 
 namespace cp
 {
+
+class Asleep::PositionWaker : public Position::CallbackReceiver
+{
+public:
+    explicit PositionWaker(Asleep& asleep) : asleep(asleep) {}
+    void onTranslationChanged(Position&) override { asleep.wakeUp("onTranslationChanged"); }
+    void onOrientationChanged(Position&) override { asleep.wakeUp("onOrientationChanged"); }
+
+private:
+    Asleep& asleep;
+};
 
 Asleep::Asleep(Entity* entity) : BaseComponent(entity, Type, Slot)
 {
@@ -65,6 +79,17 @@ void Asleep::fallAsleep()
 void Asleep::addListener(CallbackReceiver* listener, int32_t priority)
 {
     listeners.insert({priority, listener});
+}
+
+void Asleep::connect()
+{
+    if (!getEntity())
+        throw std::runtime_error("Component Position not found");
+    Position* position = getEntity()->getComponent<Position>();
+    if (!positionWaker)
+        positionWaker = std::make_shared<PositionWaker>(*this);
+    position->orientationReceivers.insert({0, positionWaker.get()});
+    position->translationReceivers.insert({0, positionWaker.get()});
 }
 
 void Asleep::onSceneChanged(IScene*, IScene*)

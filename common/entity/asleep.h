@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -63,6 +64,10 @@ public:
     int32_t getIdleFrames() const { return idleFrames; }
     const std::string& getWakeReason() const { return wakeReason; }
 
+    // Registers with the entity's position, so that every announced move or
+    // turn wakes the entity ("onTranslationChanged", "onOrientationChanged").
+    // Throws std::runtime_error "Component Position not found" without one.
+    void connect() override;
     // Registers for updates while the entity is awake.
     void onSceneChanged(IScene* previous, IScene* current) override;
     // Counts idle time (seconds) and frames and falls asleep past both thresholds.
@@ -72,7 +77,11 @@ public:
     bool updatesInParallel() const override { return true; }
 
 private:
+    // The part that the position component calls; made in connect, so a copy has none.
+    class PositionWaker;
+
     boost::container::flat_set<std::pair<int32_t, CallbackReceiver*>, std::greater<>> listeners;
+    std::shared_ptr<PositionWaker> positionWaker;
     int32_t state = Undecided;
     float idleTime = 0.0f;
     int32_t idleFrames = 0;

@@ -412,7 +412,7 @@ void Block::fromXml(const boost::property_tree::ptree& node)
 bool Block::operator==(const Block& other) const
 {
     return blockType == other.blockType && box.lower == other.box.lower && box.upper == other.box.upper &&
-           box.kind == other.box.kind && box.look == other.box.look && box.up == other.box.up &&
+           box.kind == other.box.kind && box.getLook() == other.box.getLook() && box.getUp() == other.box.getUp() &&
            material == other.material && color == other.color;
 }
 

@@ -96,6 +96,8 @@ public:
     // only when the read succeeds.
     void fromXml(const boost::property_tree::ptree& node) override;
 
+    // Equal in type, box, shape, effective orientation (a plain box's stored
+    // directions do not count), material and colour.
     bool operator==(const Block& other) const;
     bool operator!=(const Block& other) const { return !(*this == other); }
 

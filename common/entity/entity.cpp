@@ -7,8 +7,12 @@
 #include "common/components/velocity.h"
 #include "common/entity/asleep.h"
 #include "common/entity/entitydescriptor.h"
+#include "common/entity/entitytype.h"
+#include "common/entity/name.h"
+#include "common/entity/owner.h"
 #include "common/entity/plan.h"
 #include "common/entity/simplescriptvalues.h"
+#include "common/entity/title.h"
 #include "common/util/format.h"
 #include "common/util/log.h"
 #include "common/util/system.h"
@@ -79,6 +83,8 @@ void Entity::removeComponentAtSlot(int slot)
 void Entity::onComponentNotFound(int type) const
 {
     std::string report = "Component " + reportName(type) + " not found in entity.\n";
+    if (const auto* entityType = findComponent<cp::EntityType>())
+        report += "Entity: " + cp::entityTypeReportName(entityType->getEntityType()) + "\n";
     forEachComponent([&report](const cp::BaseComponent& component) { report += reportName(component.getType()) + "\n"; });
     ut::out << report << std::flush;
     ComponentHolder::onComponentNotFound(type);
@@ -301,6 +307,69 @@ void Entity::attachAll()
     forEachComponent([this](cp::BaseComponent& component) { component.setEntity(this); });
 }
 
+std::string Entity::getName() const
+{
+    const auto* name = findComponent<cp::Name>();
+    return name ? name->getName() : std::string();
+}
+
+std::string Entity::getTitleFormat() const
+{
+    const auto* title = findComponent<cp::Title>();
+    return title ? title->getTitle().text : std::string();
+}
+
+std::string Entity::getTitle() const
+{
+    const auto* title = findComponent<cp::Title>();
+    return title ? title->getTranslatedTitle() : std::string();
+}
+
+int Entity::getFactionIndex() const
+{
+    const auto* owner = findComponent<cp::Owner>();
+    return owner ? owner->getFactionIndex() : 0;
+}
+
+bool Entity::hasFaction() const
+{
+    return getFactionIndex() > 0;
+}
+
+IFaction* Entity::getFaction() const
+{
+    const auto* owner = findComponent<cp::Owner>();
+    return owner ? owner->getFaction() : nullptr;
+}
+
+bool Entity::isPlayerOwned() const
+{
+    const auto* owner = findComponent<cp::Owner>();
+    return owner && owner->isPlayerOwned();
+}
+
+bool Entity::isAIOwned() const
+{
+    const auto* owner = findComponent<cp::Owner>();
+    return owner && owner->isAIOwned();
+}
+
+bool Entity::isAllianceOwned() const
+{
+    const auto* owner = findComponent<cp::Owner>();
+    return owner && owner->isAllianceOwned();
+}
+
+int Entity::getEntityType() const
+{
+    return getComponent<cp::EntityType>()->getEntityType();
+}
+
+std::string Entity::getTypeName() const
+{
+    return getComponent<cp::EntityType>()->getTypeName();
+}
+
 ut::uuid Entity::getDockingPartner() const
 {
     const auto* component = findComponent<cp::DockingPartner>();
@@ -344,10 +413,6 @@ double Entity::getMaxDurability() const
     return durability ? durability->getMaxDurability() : 0.0;
 }
 
-bool Entity::isAIOwned() const
-{
-    return false;
-}
 
 LuaValue Entity::getValue(const std::string& key) const
 {

@@ -12,6 +12,7 @@
 
 class BlockPlanItem;
 class EntityDescriptor;
+class IFaction;
 class IScene;
 class Matrix;
 
@@ -118,13 +119,28 @@ public:
     // The hull points; 0 without durability component.
     double getDurability() const;
     double getMaxDurability() const;
-    // Whether an AI faction owns the entity; false until factions exist.
-    virtual bool isAIOwned() const;
 
     std::mutex& getMutex() { return mutex; }
     int getInitPhase() const { return initPhase; }
     bool areComponentsRemovable() const { return componentsRemovable; }
 
+    // Name, title and owner, each with a default when its component is missing
+    // ("", "", 0, false, null).
+    std::string getName() const;
+    // The title's untranslated text, and the title translated with its values.
+    std::string getTitleFormat() const;
+    std::string getTitle() const;
+    int getFactionIndex() const;
+    // An owner with an index above 0.
+    bool hasFaction() const;
+    IFaction* getFaction() const;
+    bool isPlayerOwned() const;
+    bool isAIOwned() const;
+    bool isAllianceOwned() const;
+    // The entity type number and its translated name; both need the
+    // component (typed lookup), and the name throws for a number outside the table.
+    int getEntityType() const;
+    std::string getTypeName() const;
     // The script value stored under the key (SimpleScriptValues); nil when the
     // entity has no value store or no such value.
     LuaValue getValue(const std::string& key) const;

@@ -97,18 +97,9 @@ public:
 };
 
 // (priority, receiver) pairs, highest priority first, equal priorities by
-// receiver address from high to low; each pair once.
+// receiver address from high to low; each pair once. A sorted array, so that
+// sending walks it without allocating.
 template <class Receiver>
-struct PlanReceiverOrder
-{
-    bool operator()(const std::pair<int32_t, Receiver*>& a, const std::pair<int32_t, Receiver*>& b) const
-    {
-        if (a.first != b.first)
-            return a.first > b.first;
-        return std::greater<const void*>()(a.second, b.second);
-    }
-};
-template <class Receiver>
-using PlanReceiverSet = boost::container::flat_set<std::pair<int32_t, Receiver*>, PlanReceiverOrder<Receiver>>;
+using PlanReceiverSet = boost::container::flat_set<std::pair<int32_t, Receiver*>, std::greater<>>;
 
 } // namespace cp

@@ -1,5 +1,6 @@
 #include "common/entity/simplescriptvalues.h"
 
+#include "common/data/database.h"
 #include "common/data/datatable.h"
 #include "common/entity/scripts.h"
 #include "common/util/uuid.h"
@@ -9,6 +10,17 @@
 namespace cp
 {
 
+namespace
+{
+
+DataBase& databaseOf(const DataTable& table)
+{
+    if (!table.getDataBase())
+        throw std::runtime_error("script values need the entity table's database");
+    return *table.getDataBase();
+}
+
+} // namespace
 
 SimpleScriptValues::SimpleScriptValues(Entity* entity) : BaseComponent(entity, Type, Slot)
 {
@@ -42,6 +54,31 @@ void SimpleScriptValues::setValues(Values&& replacement)
 {
     values = std::move(replacement);
     replacement.clear();
+}
+
+void SimpleScriptValues::toDataTable(DataTable& table, const DataRow&, const ut::uuid& entityIndex) const
+{
+    DataTable& own = *databaseOf(table).createTable(componentTableName(Type, entityIndex, "ScriptValues"));
+    for (const auto& [name, value] : values)
+    {
+        DataRow row = own.newRow();
+        row.set<std::string>("name", name);
+        value.writeColumns(row, "");
+    }
+}
+
+void SimpleScriptValues::fromDataTable(DataTable& table, const DataRow&, const ut::uuid& entityIndex)
+{
+    DataTable& own = *databaseOf(table).getTable(componentTableName(Type, entityIndex, "ScriptValues"));
+    for (DataRow row : own)
+    {
+        LuaValue value;
+        value.readColumns(row, "");
+        std::string name;
+        row.get("name", name, "");
+        if (!name.empty())
+            values[name] = value;
+    }
 }
 
 BaseComponent* SimpleScriptValues::clone() const

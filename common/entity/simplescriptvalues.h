@@ -34,6 +34,13 @@ public:
     void setValues(Values&& values);
     Values getValues() const { return values; }
 
+    // The table "17_<entity index>_ScriptValues" in the database of the given
+    // table: one row per value in name order, with "name" and the value's
+    // columns. Writing fails when that table exists already, reading when it
+    // is missing; reading skips rows without a name, a later row of a name wins.
+    void toDataTable(DataTable& table, const DataRow& row, const ut::uuid& entityIndex) const override;
+    void fromDataTable(DataTable& table, const DataRow& row, const ut::uuid& entityIndex) override;
+
     BaseComponent* clone() const override;
 
 private:

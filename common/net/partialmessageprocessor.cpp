@@ -12,8 +12,8 @@ void logDropped(const NetworkMessage& message, const char* reason)
 {
     Log::instance().fileStream() << "PartialMessageProcessor: dropped part " + std::to_string(message.partIndex) +
                                         " of " + std::to_string(message.partCount) + ", seqnum " +
-                                        std::to_string(message.seqnum) + ": " + reason
-                                 << std::endl;
+                                        std::to_string(message.seqnum) + ": " + reason + "\n"
+                                 << std::flush;
 }
 
 } // namespace

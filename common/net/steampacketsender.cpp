@@ -58,8 +58,8 @@ void SteamPacketSender::send(const NetworkMessage& message, int kind)
     const uint32_t size = uint32_t(packet.size());
     if (!networking || !networking->SendP2PPacket(peer, packet.data(), size, sendTypeFor(size, kind), 0))
         Log::instance().trace(TraceType::network)
-            << "Failed to send packet of size " + std::to_string(size) + ", type: " + std::to_string(message.type)
-            << std::endl;
+            << "Failed to send packet of size " + std::to_string(size) + ", type: " + std::to_string(message.type) + "\n"
+            << std::flush;
     steamSendCounter().add(size);
 }
 

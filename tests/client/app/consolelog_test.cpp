@@ -110,6 +110,7 @@ TEST(ConsoleLog, DestructionUnregistersTheChannelSinksThenCallsListeners)
     {
         ConsoleLog log;
         log.initialize();
+        log.initialize();
         EXPECT_EQ(infoSinkCount(), infoBefore + 1);
         EXPECT_EQ(errorSinkCount(), errorBefore + 1);
         log.addDestructionListener([&](ConsoleLog& dying) {

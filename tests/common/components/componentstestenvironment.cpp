@@ -1,5 +1,6 @@
 // Every test program registers the component classes before it makes
 // entities, as the programs do at start-up.
+#include "common/components/shipsystemcomponents.h"
 #include "common/components/spatialcomponents.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,11 @@ namespace
 class SpatialComponentsEnvironment : public testing::Environment
 {
 public:
-    void SetUp() override { registerSpatialComponents(); }
+    void SetUp() override
+    {
+        registerSpatialComponents();
+        registerShipSystemComponents();
+    }
 };
 
 const testing::Environment* const environment = testing::AddGlobalTestEnvironment(new SpatialComponentsEnvironment);

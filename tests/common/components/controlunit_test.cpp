@@ -1,5 +1,6 @@
 #include "common/components/controlunit.h"
 
+#include "common/components/position.h"
 #include "common/entity/entity.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,21 @@ TEST(ControlUnit, OnlyRealChangesMarkTheUnitChanged)
     unit.setDesiredVelocity(0.5f);
     EXPECT_TRUE(unit.isChanged());
     EXPECT_EQ(unit.desiredVelocity, 0.5f);
+}
+
+TEST(ControlUnit, StopHaltsTheCraftWhereItIs)
+{
+    Entity craft;
+    craft.addComponent(cp::Position::Type);
+    auto* unit = static_cast<cp::ControlUnit*>(craft.addComponent(cp::ControlUnit::Type));
+    craft.findComponent<cp::Position>()->setPosition(glm::vec3(4.0f, 5.0f, 6.0f));
+    unit->setControlActions(cp::ControlUnit::PitchUp, 0);
+    unit->setDesiredVelocity(1.0f);
+    unit->flownToLocation = {100.0f, 0.0f, 0.0f};
+    unit->stop();
+    EXPECT_EQ(unit->getControlActions(0), 0u);
+    EXPECT_EQ(unit->desiredVelocity, 0.0f);
+    EXPECT_EQ(unit->flownToLocation, glm::vec3(4.0f, 5.0f, 6.0f));
 }
 
 TEST(ControlUnit, CloneKeepsSeatsAndSteeringValues)

@@ -4,6 +4,7 @@
 #include "common/components/velocity.h"
 #include "common/data/datastream.h"
 #include "common/data/datatable.h"
+#include "common/entity/asleep.h"
 #include "common/entity/blockstatistics.h"
 #include "common/entity/entity.h"
 #include "tests/support/model/fakescene.h"
@@ -349,5 +350,40 @@ TEST(Position, RepairTurnsTheEntityAboutItsCentreOfMassAgain)
     {
         EXPECT_EQ(p->getPivot(), glm::vec3(1, 2, 3));
         EXPECT_EQ(p->getTranslation(), glm::dvec3(-4, 2, 3));
+    }
+}
+
+TEST(Position, AnnouncedChangesWakeASleepingEntity)
+{
+    test::FakeScene scene;
+    Entity entity(&scene);
+    auto* asleep = static_cast<cp::Asleep*>(entity.addComponent(cp::Asleep::Type));
+    auto* position = static_cast<cp::Position*>(entity.addComponent(cp::Position::Type));
+    entity.initialize();
+    entity.initialize();
+    EXPECT_EQ(position->translationReceivers.size(), 1u);
+    EXPECT_EQ(position->orientationReceivers.size(), 1u);
+
+    asleep->fallAsleep();
+    position->moveTo(glm::dvec3(1, 0, 0));
+    EXPECT_EQ(asleep->getState(), cp::Asleep::Awake);
+    EXPECT_EQ(asleep->getWakeReason(), "onTranslationChanged");
+
+    asleep->fallAsleep();
+    position->rotateTo(quarterTurnAboutY());
+    EXPECT_EQ(asleep->getState(), cp::Asleep::Awake);
+    EXPECT_EQ(asleep->getWakeReason(), "onOrientationChanged");
+    EXPECT_EQ(scene.woken.size(), 2u);
+
+    Entity unplaced;
+    unplaced.addComponent(cp::Asleep::Type);
+    try
+    {
+        unplaced.initialize();
+        ADD_FAILURE() << "an entity without position initialised";
+    }
+    catch (const std::runtime_error& e)
+    {
+        EXPECT_EQ(std::string(e.what()), "Component Position not found");
     }
 }

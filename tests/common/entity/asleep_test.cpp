@@ -1,5 +1,6 @@
 #include "common/entity/asleep.h"
 
+#include "common/components/position.h"
 #include "common/data/datastream.h"
 #include "common/entity/entity.h"
 #include "tests/support/model/fakescene.h"
@@ -124,6 +125,7 @@ TEST(Asleep, WithoutSceneOnlyReasonAndCountersChange)
 
 TEST_F(AsleepTest, RegistersForAwakeUpdatesAndClonesWithoutListeners)
 {
+    entity.addComponent(cp::Position(nullptr));
     entity.initialize();
     EXPECT_EQ(scene.awakeUpdated.count(asleep), 1u);
 

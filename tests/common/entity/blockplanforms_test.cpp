@@ -1,4 +1,5 @@
 #include "common/entity/blockplan.h"
+#include "common/entity/blockstatistics.h"
 
 #include "common/data/column.h"
 #include "common/data/datastream.h"
@@ -266,6 +267,24 @@ TEST(BlockPlanForms, StreamReaderRefusesCountsBeyondItsBytes)
             EXPECT_THROW(plan.deserialize(stream), std::out_of_range) << c.count;
         EXPECT_EQ(plan.numBlocks(), 3u);
     }
+}
+
+TEST(BlockPlanForms, StoredKindsAndDirectionsOutOfRangeReadAsUsableBlocks)
+{
+    BlockPlan plan;
+    addBox(plan, 0, -1, glm::vec3(0.0f), glm::vec3(1.0f), 13);
+    DataStream stream;
+    plan.serialize(stream);
+    // Header 14 bytes, item head 12, then the block: look at 28, up at 29, kind at 30.
+    unsigned char* block = static_cast<unsigned char*>(stream.data()) + 26;
+    block[28] = 9;
+    block[30] = 12;
+    BlockPlan read;
+    read.deserialize(stream);
+    const ShapedBox& box = read.getBlock(0)->block.getBox();
+    EXPECT_EQ(box.kind, BlockShape::OrientedBox);
+    EXPECT_EQ(read.getBlock(0)->block.getOrientation(), Matrix());
+    EXPECT_GT(read.getStatistics()->volume, 0.0);
 }
 
 TEST(BlockPlanForms, ReadersRefuseUnusableCoordinatesAndIndices)

@@ -8,6 +8,9 @@
 #include "common/entity/blockplan.h"
 #include "common/entity/blockstatistics.h"
 #include "common/entity/entity.h"
+#include "common/entity/ifaction.h"
+#include "common/entity/igamecontext.h"
+#include "common/entity/owner.h"
 #include "common/entity/planstatsworkpacket.h"
 #include "common/entity/programhooks.h"
 #include "common/util/math/color.h"
@@ -488,20 +491,39 @@ TEST_F(PlanTest, PlayerCraftProtectionByDifficultySwitchesAndSource)
     GameSettings::current().setDifficulty(before);
 }
 
-// An entity of an AI faction.
-class AIEntity : public Entity
+// A game whose faction 2 is an AI faction.
+struct AIGame : IGameContext
 {
-public:
-    bool isAIOwned() const override { return true; }
+    struct Pirates : virtual IFaction
+    {
+        bool isPlayer() const override { return false; }
+        bool isAIFaction() const override { return true; }
+        bool isAlliance() const override { return false; }
+        std::string getName() const override { return "Pirates"; }
+    };
+    Relation getRelation(int, int b) const override
+    {
+        Relation relation;
+        relation.factionIndex = b;
+        return relation;
+    }
+    IFaction* getFaction(int index) const override { return index == 2 ? &pirates : nullptr; }
+    IPlayer* getPlayer(int) const override { return nullptr; }
+    mutable Pirates pirates;
 };
 
-TEST(PlanDamage, AICraftKeepsItsBlocksWhileTheHullIsAboveItsMaximum)
+TEST_F(PlanTest, AICraftLosesBlocksUnlessItsHullIsAboveItsMaximum)
 {
-    AIEntity entity;
-    auto* plan = static_cast<cp::Plan*>(entity.addComponent(cp::Plan::Type));
+    AIGame game;
+    scene.gameContext = &game;
+    static_cast<cp::Owner*>(entity.addComponent(cp::Owner::Type))->setFactionIndex(2);
+    ASSERT_TRUE(entity.isAIOwned());
     auto* hull = static_cast<cp::Durability*>(entity.addComponent(cp::Durability(nullptr)));
-    plan->setPlan(row(2));
     hull->setMaxDurability(100.0);
+    hull->setDurability(50.0);
+    const int before = GameSettings::current().getDifficulty();
+    GameSettings::current().setDifficulty(-3);
+    load(row(2));
     const float full = plan->getBlock(1)->durability;
     plan->inflictDamage(1.0f, 0, 0, 1, ut::uuid());
     EXPECT_LT(plan->getBlock(1)->durability, full);
@@ -510,6 +532,8 @@ TEST(PlanDamage, AICraftKeepsItsBlocksWhileTheHullIsAboveItsMaximum)
     const float now = plan->getBlock(1)->durability;
     plan->inflictDamage(1.0f, 0, 0, 1, ut::uuid());
     EXPECT_EQ(plan->getBlock(1)->durability, now);
+    EXPECT_EQ(receiver.damaged.back(), 0.0f);
+    GameSettings::current().setDifficulty(before);
 }
 
 TEST_F(PlanTest, IntegrityFieldLetsFivePercentThroughAndReportsHalf)

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+// A faction as the entity core sees it: an AI faction, a player or an
+// alliance. The factions themselves implement it (virtually, so that a player
+// or an alliance holds one part).
+class IFaction
+{
+public:
+    virtual ~IFaction() = default;
+
+    virtual bool isPlayer() const = 0;
+    virtual bool isAIFaction() const = 0;
+    virtual bool isAlliance() const = 0;
+    // The name as shown.
+    virtual std::string getName() const = 0;
+};
+
+// A player, which is a faction of its own.
+class IPlayer : public virtual IFaction
+{
+};

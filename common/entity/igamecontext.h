@@ -1,0 +1,22 @@
+#pragma once
+
+#include "common/entity/relation.h"
+
+class IFaction;
+class IPlayer;
+
+// The game a scene belongs to, as its entities ask it about factions: the
+// client's session, the server's galaxy or a preview's stand-in. Not owned by
+// the scene.
+class IGameContext
+{
+public:
+    virtual ~IGameContext() = default;
+
+    // How faction a stands with faction b.
+    virtual Relation getRelation(int a, int b) const = 0;
+    // The faction of the index, or null; not owned.
+    virtual IFaction* getFaction(int factionIndex) const = 0;
+    // The player of the index, or null; not owned.
+    virtual IPlayer* getPlayer(int factionIndex) const = 0;
+};

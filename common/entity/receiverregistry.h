@@ -1,0 +1,42 @@
+#pragma once
+
+#include <boost/container/flat_set.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <utility>
+
+namespace cp
+{
+
+// The receivers of one notification interface of a component: pairs of
+// priority and receiver, the highest priority first and equal priorities by
+// descending receiver address; a pair registered twice is kept once. Receivers
+// are not owned: they are sibling components that register in their own
+// `connect` and live as long as the sender. A component's copy starts with an
+// empty registry.
+template <class Receiver>
+class ReceiverRegistry
+{
+public:
+    void add(Receiver* receiver, int32_t priority) { entries.emplace(priority, receiver); }
+
+    // Calls f(receiver) on every receiver from the front. Walks a copy, so a
+    // receiver may register others while it is called.
+    template <class F>
+    void notify(F&& f) const
+    {
+        const Entries snapshot = entries;
+        for (const auto& entry : snapshot)
+            f(*entry.second);
+    }
+
+    bool empty() const { return entries.empty(); }
+    std::size_t size() const { return entries.size(); }
+
+private:
+    using Entries = boost::container::flat_set<std::pair<int32_t, Receiver*>, std::greater<>>;
+    Entries entries;
+};
+
+} // namespace cp
