@@ -726,6 +726,24 @@ TEST_F(PlanTest, MalformedEventsChangeNothing)
     EXPECT_TRUE(log.empty());
 }
 
+TEST_F(PlanTest, ClientsCannotChangeThePlan)
+{
+    load(row(2));
+    DataStream update;
+    plan->writeUpdate(update);
+    BlockPlan other = row(5);
+    DataStream replaced;
+    replaced << uint8_t(7);
+    other.serialize(replaced);
+    for (DataStream* stream : {&update, &replaced})
+    {
+        stream->rewind();
+        EXPECT_THROW(plan->readClientUpdate(*stream, 1), std::runtime_error);
+    }
+    EXPECT_EQ(plan->numBlocks(), 2u);
+    EXPECT_TRUE(log.empty());
+}
+
 TEST_F(PlanTest, ReceivedPlanIsComparedBlockByBlock)
 {
     load(row(3));
