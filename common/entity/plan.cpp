@@ -520,11 +520,11 @@ bool Plan::isAsyncWorkFinished()
     // Taken out first: a receiver's change may start the next work.
     const std::shared_ptr<PlanStatsWorkPacket> work = std::move(statsWork);
     statsWork.reset();
-    if (work->statistics)
-    {
-        plan->setStatistics(work->statistics);
-        statistics = work->statistics;
-    }
+    // A run that failed delivers nothing; the receivers keep what they had.
+    if (!work->statistics)
+        return true;
+    plan->setStatistics(work->statistics);
+    statistics = work->statistics;
     if (work->bspTree && getEntity())
     {
         if (BspTree* tree = getEntity()->findComponent<BspTree>())

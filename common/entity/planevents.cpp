@@ -56,18 +56,10 @@ void Plan::readUpdate(IInDataStream& in)
     in >> code;
     switch (code)
     {
-    case Full: {
-        bool single = true;
-        bool prevent = true;
-        in >> single >> prevent;
-        BlockPlan read;
-        read.deserialize(in);
-        singleBlockDestruction = single;
-        preventPlayerBlockDestruction = prevent;
-        *plan = std::move(read);
+    case Full:
+        deserialize(in);
         planChanged(true, false, true);
         break;
-    }
     case BlocksAdded:
     case BlocksBuilt:
         readBlocksAdded(in, code == BlocksBuilt);

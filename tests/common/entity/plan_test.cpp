@@ -726,6 +726,24 @@ TEST_F(PlanTest, MalformedEventsChangeNothing)
     EXPECT_TRUE(log.empty());
 }
 
+TEST_F(PlanTest, FullUpdateReplacesThePlanAndItsSwitches)
+{
+    load(test::threeItemTree());
+    plan->setPreventPlayerBlockDestruction(false);
+    DataStream update;
+    plan->writeUpdate(update);
+
+    cp::Plan client(nullptr);
+    std::vector<std::string> clientLog;
+    Receiver clientReceiver(clientLog, "client");
+    clientReceiver.registerEverywhere(client);
+    client.readUpdate(update);
+    EXPECT_TRUE(client.getPlan().propertiesEqual(plan->getPlan()));
+    EXPECT_FALSE(client.getPreventPlayerBlockDestruction());
+    EXPECT_EQ(clientReceiver.count("changed 1"), 1u);
+    EXPECT_EQ(clientReceiver.count("stats"), 1u);
+}
+
 TEST_F(PlanTest, ClientsCannotChangeThePlan)
 {
     load(row(2));
