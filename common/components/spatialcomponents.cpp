@@ -3,6 +3,7 @@
 #include "common/components/children.h"
 #include "common/components/directflightphysics.h"
 #include "common/components/dockingpartner.h"
+#include "common/components/localpositioner.h"
 #include "common/components/parententity.h"
 #include "common/components/physics.h"
 #include "common/components/position.h"
@@ -24,4 +25,5 @@ void registerSpatialComponents()
     registerComponentType<cp::WormHole>();
     registerComponentType<cp::Children>();
     registerComponentType<cp::ParentEntity>();
+    registerComponentType<cp::LocalPositioner>();
 }
