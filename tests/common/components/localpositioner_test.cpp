@@ -51,8 +51,8 @@ protected:
         turret.initialize();
         scene.addEntity(turret);
         turret.onAddedToScene();
-        turretPosition()->translationReceivers.insert({0, &announcements});
-        turretPosition()->orientationReceivers.insert({0, &announcements});
+        turretPosition()->translationReceivers.add(&announcements, 0);
+        turretPosition()->orientationReceivers.add(&announcements, 0);
     }
 
     ~LocalPositionerTest() override
@@ -174,7 +174,8 @@ TEST(LocalPositioner, FormsKeepTheLocalMatrixWithoutScale)
     EXPECT_EQ(stream.size(), 28u);
     cp::LocalPositioner read(nullptr);
     read.deserialize(stream);
-    const Matrix expected = [] {
+    const Matrix expected = []
+    {
         Matrix m = MatrixLookUp(glm::vec3(1, 0, 0), glm::vec3(0, 1, 0));
         m.setPosition(glm::vec3(1, 2, 3));
         return m;

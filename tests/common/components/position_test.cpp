@@ -140,11 +140,11 @@ TEST(Position, ReceiversAreHeldOnceAndCalledByPriorityThenAddress)
     cp::Position position(nullptr);
     for (int i = 0; i < 2; ++i)
     {
-        position.translationReceivers.insert({0, low});
-        position.translationReceivers.insert({0, high});
-        position.orientationReceivers.insert({0, low});
+        position.translationReceivers.add(low, 0);
+        position.translationReceivers.add(high, 0);
+        position.orientationReceivers.add(low, 0);
     }
-    position.translationReceivers.insert({5, &receivers[1]});
+    position.translationReceivers.add(&receivers[1], 5);
 
     position.setTransform(translate(glm::vec3(1, 0, 0)));
     EXPECT_EQ(log, (std::vector<std::string>{"bT", "cT", "aT", "aO"}));
