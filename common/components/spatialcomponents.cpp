@@ -1,13 +1,16 @@
 #include "common/components/spatialcomponents.h"
 
+#include "common/components/bsptreecomponent.h"
 #include "common/components/children.h"
 #include "common/components/directflightphysics.h"
 #include "common/components/dockingpartner.h"
 #include "common/components/localpositioner.h"
+#include "common/components/durability.h"
 #include "common/components/parententity.h"
 #include "common/components/physics.h"
 #include "common/components/position.h"
 #include "common/components/rotator.h"
+#include "common/components/structuralintegrity.h"
 #include "common/components/velocity.h"
 #include "common/components/wormhole.h"
 #include "common/entity/componentregistry.h"
@@ -26,4 +29,7 @@ void registerSpatialComponents()
     registerComponentType<cp::Children>();
     registerComponentType<cp::ParentEntity>();
     registerComponentType<cp::LocalPositioner>();
+    registerComponentType<cp::BspTree>();
+    registerComponentType<cp::Durability>();
+    registerComponentType<cp::StructuralIntegrity>();
 }

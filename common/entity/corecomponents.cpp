@@ -8,9 +8,10 @@
 #include "common/entity/interactiontext.h"
 #include "common/entity/name.h"
 #include "common/entity/owner.h"
-#include "common/entity/title.h"
+#include "common/entity/plan.h"
 #include "common/entity/simplescriptvalues.h"
 #include "common/entity/statsbonuses.h"
+#include "common/entity/title.h"
 
 void registerEntityCoreComponents()
 {
@@ -30,4 +31,5 @@ void registerEntityCoreComponents()
     registerComponentType<cp::Asleep>();
     registerComponentType<cp::SimpleScriptValues>();
     registerComponentType<cp::StatsBonuses>();
+    registerComponentType<cp::Plan>();
 }

@@ -3,6 +3,7 @@
 #include "common/components/controlunit.h"
 #include "common/components/dockingpartner.h"
 #include "common/components/parententity.h"
+#include "common/components/durability.h"
 #include "common/components/position.h"
 #include "common/components/velocity.h"
 #include "common/entity/asleep.h"
@@ -10,8 +11,9 @@
 #include "common/entity/entitytype.h"
 #include "common/entity/name.h"
 #include "common/entity/owner.h"
-#include "common/entity/title.h"
+#include "common/entity/plan.h"
 #include "common/entity/simplescriptvalues.h"
+#include "common/entity/title.h"
 #include "common/util/format.h"
 #include "common/util/log.h"
 #include "common/util/system.h"
@@ -394,6 +396,37 @@ ut::uuid Entity::getParentIndex() const
     return link ? link->getParentId() : ut::uuid();
 }
 
+BlockPlanItem* Entity::getBlock(int blockIndex) const
+{
+    const auto* plan = findComponent<cp::Plan>();
+    return plan ? plan->getBlock(blockIndex) : nullptr;
+}
+
+int Entity::getRootBlockIndex() const
+{
+    const auto* plan = findComponent<cp::Plan>();
+    return plan ? plan->getRootIndex() : -1;
+}
+
+size_t Entity::numBlocks() const
+{
+    const auto* plan = findComponent<cp::Plan>();
+    return plan ? plan->numBlocks() : 0;
+}
+
+double Entity::getDurability() const
+{
+    const auto* durability = findComponent<cp::Durability>();
+    return durability ? durability->getDurability() : 0.0;
+}
+
+double Entity::getMaxDurability() const
+{
+    const auto* durability = findComponent<cp::Durability>();
+    return durability ? durability->getMaxDurability() : 0.0;
+}
+
+
 LuaValue Entity::getValue(const std::string& key) const
 {
     if (auto values = findComponent<cp::SimpleScriptValues>())
@@ -411,4 +444,10 @@ void Entity::forceWakeUp(const std::string& reason)
 {
     if (auto asleep = findComponent<cp::Asleep>())
         asleep->forceWakeUp(reason);
+}
+
+std::ostream& operator<<(std::ostream& out, const Entity& entity)
+{
+    const auto* type = entity.getComponent<cp::EntityType>();
+    return out << cp::entityTypeReportName(type->getEntityType()) << ", index: " << entity.getIndex().toString();
 }

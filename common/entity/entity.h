@@ -6,9 +6,12 @@
 
 #include <glm/vec3.hpp>
 
+#include <iosfwd>
+#include <cstddef>
 #include <mutex>
 #include <string>
 
+class BlockPlanItem;
 class EntityDescriptor;
 class IFaction;
 class IScene;
@@ -113,6 +116,14 @@ public:
     // parent entity component or parent.
     Entity* getParent() const;
     ut::uuid getParentIndex() const;
+    // The plan's block with that index; null without plan or block.
+    BlockPlanItem* getBlock(int blockIndex) const;
+    // -1 without plan or blocks.
+    int getRootBlockIndex() const;
+    size_t numBlocks() const;
+    // The hull points; 0 without durability component.
+    double getDurability() const;
+    double getMaxDurability() const;
 
     std::mutex& getMutex() { return mutex; }
     int getInitPhase() const { return initPhase; }
@@ -165,3 +176,9 @@ private:
     int initPhase = 0;
     bool componentsRemovable = true;
 };
+
+// The entity's type name, ", index: " and its index: "Ship, index: <uuid>".
+// A type number outside the table writes "Unknown" and the number; an entity
+// without a type component throws like any required component.
+std::ostream& operator<<(std::ostream& out, const Entity& entity);
+

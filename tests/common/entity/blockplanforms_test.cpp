@@ -4,6 +4,7 @@
 #include "common/data/column.h"
 #include "common/data/datastream.h"
 #include "common/data/datatable.h"
+#include "common/entity/blockstatistics.h"
 #include "common/util/files.h"
 #include "common/util/math/color.h"
 #include "common/util/math/matrix.h"

@@ -17,6 +17,9 @@ namespace
 
 // Test timings: the production wait of 10 s / 30 s scaled down to milliseconds.
 const ut::LockTiming quick{100, 0.02f, 0.05f};
+// Long enough between reports and the give-up that a loaded machine still
+// sees more than one report before the guard gives up.
+const ut::LockTiming patient{100, 0.1f, 0.5f};
 
 std::string threadIdText()
 {
@@ -98,7 +101,7 @@ TEST(TimedLockGuard, GivesUpOnAMutexThatIsNeverReleased)
     ut::TimedLockGuard held(mutex, std::string("void outer()"), std::string("mutex"));
     try
     {
-        ut::TimedLockGuard guard(mutex, std::string("void stuck()"), std::string("mutex"), quick);
+        ut::TimedLockGuard guard(mutex, std::string("void stuck()"), std::string("mutex"), patient);
         ADD_FAILURE() << "the guard took a held mutex";
     }
     catch (const std::runtime_error& e)

@@ -1,0 +1,33 @@
+#include "common/components/structuralintegrity.h"
+
+#include "common/util/random.h"
+
+#include <algorithm>
+
+namespace cp
+{
+
+StructuralIntegrity::StructuralIntegrity(Entity* entity) : EnergyConsumer(entity, Type, Slot)
+{
+}
+
+void StructuralIntegrity::setProtectedBlocks(std::vector<int32_t> indices)
+{
+    std::sort(indices.begin(), indices.end());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    protectedBlocks = std::move(indices);
+}
+
+bool StructuralIntegrity::protectsBlock(int32_t index) const
+{
+    if (!ut::random().test(getEnergyFactor()))
+        return false;
+    return std::binary_search(protectedBlocks.begin(), protectedBlocks.end(), index);
+}
+
+StructuralIntegrity* StructuralIntegrity::clone() const
+{
+    return new StructuralIntegrity(*this);
+}
+
+} // namespace cp

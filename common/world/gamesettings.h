@@ -1,0 +1,21 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+// The settings of the running galaxy as far as the shared model reads them.
+// One instance serves the process; the program sets it up when a galaxy
+// starts, and rules read it from any thread.
+class GameSettings
+{
+public:
+    // -3 (easiest) to 3 (hardest); values outside are clamped.
+    int32_t getDifficulty() const { return difficulty.load(); }
+    void setDifficulty(int32_t value);
+
+    // The active settings.
+    static GameSettings& current();
+
+private:
+    std::atomic<int32_t> difficulty{0};
+};
