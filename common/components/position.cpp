@@ -1,12 +1,14 @@
 #include "common/components/position.h"
 
 #include "common/components/physics.h"
+#include "common/components/pilotmovement.h"
 #include "common/components/velocity.h"
 #include "common/data/datastream.h"
 #include "common/data/datatable.h"
 #include "common/entity/entity.h"
 
 #include <cmath>
+#include <stdexcept>
 
 namespace cp
 {
@@ -230,6 +232,16 @@ void Position::writeUpdate(IOutDataStream& out) const
 void Position::readUpdate(IInDataStream& in)
 {
     deserialize(in);
+}
+
+void Position::readClientUpdate(IInDataStream& in, int playerIndex)
+{
+    // The transforms refuse non-finite values as they are read.
+    const State state = readState(in);
+    if (!std::isfinite(state.lastTimeStep))
+        throw std::runtime_error("malformed position update: non-finite time step");
+    if (getEntity() && acceptsPilotMovement(*getEntity(), playerIndex))
+        applyState(state);
 }
 
 void Position::toDataTable(DataTable&, const DataRow& row, const ut::uuid&) const

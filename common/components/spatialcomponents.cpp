@@ -1,9 +1,11 @@
 #include "common/components/spatialcomponents.h"
 
 #include "common/components/bsptreecomponent.h"
+#include "common/components/children.h"
 #include "common/components/directflightphysics.h"
 #include "common/components/dockingpartner.h"
 #include "common/components/durability.h"
+#include "common/components/parententity.h"
 #include "common/components/physics.h"
 #include "common/components/position.h"
 #include "common/components/rotator.h"
@@ -23,6 +25,8 @@ void registerSpatialComponents()
     registerComponentType<cp::Rotator>();
     registerComponentType<cp::DockingPartner>();
     registerComponentType<cp::WormHole>();
+    registerComponentType<cp::Children>();
+    registerComponentType<cp::ParentEntity>();
     registerComponentType<cp::BspTree>();
     registerComponentType<cp::Durability>();
     registerComponentType<cp::StructuralIntegrity>();

@@ -1,11 +1,13 @@
 #include "common/components/velocity.h"
 
+#include "common/components/pilotmovement.h"
 #include "common/components/position.h"
 #include "common/data/datastream.h"
 #include "common/data/datatable.h"
 #include "common/entity/entity.h"
 
 #include <cmath>
+#include <stdexcept>
 
 namespace cp
 {
@@ -109,6 +111,25 @@ void Velocity::writeUpdate(IOutDataStream& out) const
 void Velocity::readUpdate(IInDataStream& in)
 {
     deserialize(in);
+}
+
+void Velocity::readClientUpdate(IInDataStream& in, int playerIndex)
+{
+    glm::dvec3 sentVelocity;
+    glm::vec3 sentAxis;
+    float sentSpeed = 0.0f;
+    in >> sentVelocity >> sentAxis >> sentSpeed;
+    const bool finite = std::isfinite(sentVelocity.x) && std::isfinite(sentVelocity.y) &&
+                        std::isfinite(sentVelocity.z) && std::isfinite(sentAxis.x) && std::isfinite(sentAxis.y) &&
+                        std::isfinite(sentAxis.z) && std::isfinite(sentSpeed);
+    if (!finite)
+        throw std::runtime_error("malformed velocity update: non-finite value");
+    if (!getEntity() || !acceptsPilotMovement(*getEntity(), playerIndex))
+        return;
+    velocity = sentVelocity;
+    rotationAxis = sentAxis;
+    angularSpeed = sentSpeed;
+    cachedSpeed = -1.0;
 }
 
 void Velocity::toDataTable(DataTable&, const DataRow& row, const ut::uuid&) const

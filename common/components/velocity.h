@@ -47,6 +47,10 @@ public:
     void deserialize(IInDataStream& in) override;
     void writeUpdate(IOutDataStream& out) const override;
     void readUpdate(IInDataStream& in) override;
+    // The same form from the client of playerIndex: read whole, refused with
+    // std::runtime_error when a value is not finite, and applied only when that
+    // player flies the craft and may move it (acceptsPilotMovement).
+    void readClientUpdate(IInDataStream& in, int playerIndex) override;
 
     // Columns "linear_velocity", "axis", "angle"; reading normalises the rotation.
     void toDataTable(DataTable& table, const DataRow& row, const ut::uuid& entityIndex) const override;

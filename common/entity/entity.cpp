@@ -3,6 +3,7 @@
 #include "common/components/controlunit.h"
 #include "common/components/dockingpartner.h"
 #include "common/components/durability.h"
+#include "common/components/parententity.h"
 #include "common/components/position.h"
 #include "common/components/velocity.h"
 #include "common/entity/asleep.h"
@@ -383,6 +384,18 @@ bool Entity::hasPilot() const
     return unit && unit->hasPlayers();
 }
 
+Entity* Entity::getParent() const
+{
+    auto* link = findComponent<cp::ParentEntity>();
+    return link ? link->getParent() : nullptr;
+}
+
+ut::uuid Entity::getParentIndex() const
+{
+    const auto* link = findComponent<cp::ParentEntity>();
+    return link ? link->getParentId() : ut::uuid();
+}
+
 BlockPlanItem* Entity::getBlock(int blockIndex) const
 {
     const auto* plan = findComponent<cp::Plan>();
@@ -413,7 +426,6 @@ double Entity::getMaxDurability() const
     return durability ? durability->getMaxDurability() : 0.0;
 }
 
-
 LuaValue Entity::getValue(const std::string& key) const
 {
     if (auto values = findComponent<cp::SimpleScriptValues>())
@@ -431,4 +443,10 @@ void Entity::forceWakeUp(const std::string& reason)
 {
     if (auto asleep = findComponent<cp::Asleep>())
         asleep->forceWakeUp(reason);
+}
+
+std::ostream& operator<<(std::ostream& out, const Entity& entity)
+{
+    const auto* type = entity.getComponent<cp::EntityType>();
+    return out << cp::entityTypeReportName(type->getEntityType()) << ", index: " << entity.getIndex().toString();
 }

@@ -7,6 +7,7 @@
 #include <glm/vec3.hpp>
 
 #include <cstddef>
+#include <iosfwd>
 #include <mutex>
 #include <string>
 
@@ -111,6 +112,10 @@ public:
     ut::uuid getDockingPartner() const;
     // Whether some seat of the control unit holds a player; false without one.
     bool hasPilot() const;
+    // The entity this one is mounted on, resolved in the scene; null without
+    // parent entity component or parent.
+    Entity* getParent() const;
+    ut::uuid getParentIndex() const;
     // The plan's block with that index; null without plan or block.
     BlockPlanItem* getBlock(int blockIndex) const;
     // -1 without plan or blocks.
@@ -171,3 +176,9 @@ private:
     int initPhase = 0;
     bool componentsRemovable = true;
 };
+
+// The entity's type name, ", index: " and its index: "Ship, index: <uuid>".
+// A type number outside the table writes "Unknown" and the number; an entity
+// without a type component throws like any required component.
+std::ostream& operator<<(std::ostream& out, const Entity& entity);
+

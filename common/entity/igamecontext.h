@@ -19,4 +19,8 @@ public:
     virtual IFaction* getFaction(int factionIndex) const = 0;
     // The player of the index, or null; not owned.
     virtual IPlayer* getPlayer(int factionIndex) const = 0;
+    // Whether the server decides the movement of the players' crafts itself
+    // (the game setting "safe player input"); then no client movement is taken.
+    // The server's context answers its setting; any other refuses client movement.
+    virtual bool isSafePlayerInput() const { return true; }
 };

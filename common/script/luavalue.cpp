@@ -16,6 +16,7 @@
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <type_traits>
 
 namespace
 {
@@ -114,6 +115,42 @@ std::optional<float> parseFloat(const std::string& text)
     }
 }
 
+// The right operand of an ordering converted to the left operand's numeric
+// alternative T; empty for a string that is no number (or out of range), which
+// the number then orders before.
+template <class T>
+std::optional<T> numericOperand(const LuaValue& other, const char* target)
+{
+    switch (other.which())
+    {
+    case LuaValue::Int: return T(other.get<int32_t>());
+    case LuaValue::Uint: return T(other.get<uint32_t>());
+    case LuaValue::Double:
+        if constexpr (std::is_same_v<T, int32_t>)
+            return truncateToInt32(other.get<double>());
+        else if constexpr (std::is_same_v<T, uint32_t>)
+            return uint32_t(uint64_t(truncateToInt64(other.get<double>())));
+        else
+            return other.get<double>();
+    case LuaValue::Bool: return T(other.get<bool>() ? 1 : 0);
+    case LuaValue::String:
+        if constexpr (std::is_same_v<T, double>)
+        {
+            auto parsed = parseFloat(other.get<std::string>());
+            return parsed ? std::optional<T>(*parsed) : std::nullopt;
+        }
+        else
+        {
+            auto parsed = parseInt(other.get<std::string>());
+            return parsed ? std::optional<T>(T(*parsed)) : std::nullopt;
+        }
+    default:
+        if (other.get<UserObject*>())
+            throwUserData(target);
+        return T(0);
+    }
+}
+
 } // namespace
 
 const char* LuaValue::typeName() const
@@ -143,88 +180,33 @@ bool LuaValue::operator==(const LuaValue& other) const
 
 bool LuaValue::operator<(const LuaValue& other) const
 {
-    const int right = other.which();
     switch (which())
     {
     case Int:
     {
-        int32_t converted = 0;
-        switch (right)
-        {
-        case Int: converted = other.get<int32_t>(); break;
-        case Uint: converted = int32_t(other.get<uint32_t>()); break;
-        case Double: converted = truncateToInt32(other.get<double>()); break;
-        case Bool: converted = other.get<bool>() ? 1 : 0; break;
-        case String:
-        {
-            auto parsed = parseInt(other.get<std::string>());
-            if (!parsed)
-                return true;
-            converted = *parsed;
-            break;
-        }
-        default:
-            if (other.get<UserObject*>())
-                throwUserData("int");
-        }
-        return get<int32_t>() < converted;
+        auto right = numericOperand<int32_t>(other, "int");
+        return !right || get<int32_t>() < *right;
     }
     case Uint:
     {
-        uint32_t converted = 0;
-        switch (right)
-        {
-        case Int: converted = uint32_t(other.get<int32_t>()); break;
-        case Uint: converted = other.get<uint32_t>(); break;
-        case Double: converted = uint32_t(uint64_t(truncateToInt64(other.get<double>()))); break;
-        case Bool: converted = other.get<bool>() ? 1 : 0; break;
-        case String:
-        {
-            auto parsed = parseInt(other.get<std::string>());
-            if (!parsed)
-                return true;
-            converted = uint32_t(*parsed);
-            break;
-        }
-        default:
-            if (other.get<UserObject*>())
-                throwUserData("uint");
-        }
-        return get<uint32_t>() < converted;
+        auto right = numericOperand<uint32_t>(other, "uint");
+        return !right || get<uint32_t>() < *right;
     }
     case Double:
     {
-        double converted = 0.0;
-        switch (right)
-        {
-        case Int: converted = other.get<int32_t>(); break;
-        case Uint: converted = other.get<uint32_t>(); break;
-        case Double: converted = other.get<double>(); break;
-        case Bool: converted = other.get<bool>() ? 1.0 : 0.0; break;
-        case String:
-        {
-            auto parsed = parseFloat(other.get<std::string>());
-            if (!parsed)
-                return true;
-            converted = *parsed;
-            break;
-        }
-        default:
-            if (other.get<UserObject*>())
-                throwUserData("double");
-        }
-        return get<double>() < converted;
+        auto right = numericOperand<double>(other, "double");
+        return !right || get<double>() < *right;
     }
     case Bool:
         return !get<bool>() && other.toBool();
     case String:
     {
-        if (right == Object && !other.get<UserObject*>())
+        if (other.which() == Object && !other.get<UserObject*>())
             return get<std::string>() < std::string("0");
         return get<std::string>() < other.toString();
     }
     default:
-        if (right != Object)
+        if (other.which() != Object)
             return false;
         return std::less<const UserObject*>()(get<UserObject*>(), other.get<UserObject*>());
     }

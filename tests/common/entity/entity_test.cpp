@@ -1,6 +1,7 @@
 #include "common/entity/entity.h"
 
 #include "common/entity/entitydescriptor.h"
+#include "common/entity/entitytype.h"
 #include "tests/support/model/fakescene.h"
 #include "tests/common/entity/probecomponents.h"
 #include "tests/support/logcapture.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -291,6 +293,31 @@ TEST_F(EntityTest, ReportsAMissingComponentWithWhatItHolds)
     }
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(info.text(), "Component Plan not found in entity.\nPosition\nName\n");
+}
+
+TEST(Entity, PrintsTypeNameAndIndexWithUnknownNumbersNamed)
+{
+    const ut::uuid id("01234567-89ab-cdef-0123-456789abcdef");
+    struct Case
+    {
+        int32_t type;
+        const char* text;
+    };
+    const Case cases[] = {{1, "Ship"}, {9, "WormHole"}, {100, "Unknown"}, {150, "Unknown 150"}, {-3, "Unknown -3"}};
+    for (const auto& c : cases)
+    {
+        Entity entity;
+        entity.addComponent(cp::EntityType(c.type, nullptr));
+        entity.setIndex(id);
+        std::ostringstream out;
+        out << entity;
+        EXPECT_EQ(out.str(), std::string(c.text) + ", index: 01234567-89ab-cdef-0123-456789abcdef");
+    }
+    Entity untyped;
+    std::ostringstream out;
+    testing::internal::CaptureStdout();
+    EXPECT_THROW(out << untyped, std::runtime_error);
+    testing::internal::GetCapturedStdout();
 }
 
 } // namespace

@@ -1,0 +1,18 @@
+#include "common/components/pilotmovement.h"
+
+#include "common/components/controlunit.h"
+#include "common/entity/entity.h"
+#include "common/entity/igamecontext.h"
+#include "common/entity/iscene.h"
+
+bool acceptsPilotMovement(const Entity& craft, int playerIndex)
+{
+    if (playerIndex == 0)
+        return false;
+    const IScene* scene = craft.getScene();
+    const IGameContext* context = scene ? scene->getGameContext() : nullptr;
+    if (!context || context->isSafePlayerInput())
+        return false;
+    const cp::ControlUnit* unit = craft.findComponent<cp::ControlUnit>();
+    return unit && !unit->seats.empty() && unit->seats.front().player == playerIndex;
+}
