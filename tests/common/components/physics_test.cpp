@@ -314,6 +314,13 @@ TEST_F(PhysicsTest, LerpPositionsStartsFromTheFramesBeginning)
     velocity->setAngularVelocity(glm::vec3(0, 1, 0), 1.5707964f);
     physics->lerpPositions(1.0);
     expectNear(glm::dvec3(position->getCurrent().getLook()), glm::dvec3(1, 0, 0));
+
+    // Without an axis the rotation stops instead of turning by NaN.
+    const glm::vec3 look = position->getCurrent().getLook();
+    velocity->setAngularVelocity(glm::vec3(0), 1.0f);
+    physics->lerpPositions(1.0);
+    EXPECT_EQ(velocity->getAngularSpeed(), 0.0f);
+    EXPECT_EQ(position->getCurrent().getLook(), look);
 }
 
 TEST_F(PhysicsTest, StreamsCarryTheDriftAndUpdateKinds)
