@@ -30,7 +30,8 @@ glm::dmat3 invertByCofactors(const glm::dmat3& m)
 {
     // a(r, c) is row r, column c (glm stores columns).
     auto a = [&m](int r, int c) { return m[c][r]; };
-    auto cofactor = [&a](int r, int c) {
+    auto cofactor = [&a](int r, int c)
+    {
         const int r0 = r == 0 ? 1 : 0, r1 = r == 2 ? 1 : 2;
         const int c0 = c == 0 ? 1 : 0, c1 = c == 2 ? 1 : 2;
         const double minor = a(r0, c0) * a(r1, c1) - a(r0, c1) * a(r1, c0);

@@ -164,7 +164,8 @@ void Physics::update(float timeStep)
         {
             const glm::vec3 unitAxis = glm::normalize(axis);
             const double minimumLoss = 0.0005;
-            const double loss = std::clamp(0.2 * w * dt, std::min(double(w), minimumLoss), std::max(double(w), minimumLoss));
+            const double loss =
+                std::clamp(0.2 * w * dt, std::min(double(w), minimumLoss), std::max(double(w), minimumLoss));
             double slowed = w - loss;
             if (slowed <= 0.0)
                 slowed = 0.0;
@@ -210,9 +211,8 @@ void Physics::impulse(const glm::dvec3& point, const glm::vec3& direction, doubl
     const glm::dvec3 d(direction);
 
     const glm::dvec3 v = velocity->getVelocity() + d * amount * inverseMass;
-    const glm::dvec3 omega =
-        glm::dvec3(velocity->getRotationAxis()) * double(velocity->getAngularSpeed()) +
-        amount * (inverseInertiaTensor * glm::cross(r, d));
+    const glm::dvec3 omega = glm::dvec3(velocity->getRotationAxis()) * double(velocity->getAngularSpeed()) +
+                             amount * (inverseInertiaTensor * glm::cross(r, d));
     const float w = float(glm::length(omega));
     const glm::vec3 axis = w == 0.0f ? glm::vec3(0.0f, 0.0f, 1.0f) : glm::vec3(omega) / w;
 

@@ -29,8 +29,8 @@ bool isFinite(const glm::dvec3& v)
 // The fifteen values that make up a transform; its world matrix is derived.
 bool isValid(const EntityPosition& p)
 {
-    return isFinite(p.getTranslation()) && isFinite(p.getPivot()) && isFinite(p.getLook()) &&
-           isFinite(p.getRight()) && isFinite(p.getUp());
+    return isFinite(p.getTranslation()) && isFinite(p.getPivot()) && isFinite(p.getLook()) && isFinite(p.getRight()) &&
+           isFinite(p.getUp());
 }
 
 float dot(const glm::vec3& a, const glm::vec3& b)
@@ -182,16 +182,14 @@ void Position::notifyTranslationChanged()
 {
     inverseDirty = true;
     ++changeCounter;
-    for (const ReceiverEntry& entry : translationReceivers)
-        entry.second->onTranslationChanged(*this);
+    translationReceivers.notifyInPlace([this](CallbackReceiver& receiver) { receiver.onTranslationChanged(*this); });
 }
 
 void Position::notifyOrientationChanged()
 {
     inverseDirty = true;
     ++changeCounter;
-    for (const ReceiverEntry& entry : orientationReceivers)
-        entry.second->onOrientationChanged(*this);
+    orientationReceivers.notifyInPlace([this](CallbackReceiver& receiver) { receiver.onOrientationChanged(*this); });
 }
 
 void Position::serialize(IOutDataStream& out) const

@@ -2,13 +2,10 @@
 
 #include "common/entity/basecomponent.h"
 #include "common/entity/entityposition.h"
+#include "common/entity/receiverregistry.h"
 #include "common/util/math/matrix.h"
 
-#include <boost/container/flat_set.hpp>
-
 #include <cstdint>
-#include <functional>
-#include <utility>
 
 namespace cp
 {
@@ -37,20 +34,6 @@ public:
         // Look, right and up changed.
         virtual void onOrientationChanged(Position& position) = 0;
     };
-
-    // (priority, receiver), highest priority first, equal priorities by
-    // receiver address from high to low; each pair once.
-    using ReceiverEntry = std::pair<int32_t, CallbackReceiver*>;
-    struct ReceiverOrder
-    {
-        bool operator()(const ReceiverEntry& a, const ReceiverEntry& b) const
-        {
-            if (a.first != b.first)
-                return a.first > b.first;
-            return std::greater<const void*>()(a.second, b.second);
-        }
-    };
-    using ReceiverSet = boost::container::flat_set<ReceiverEntry, ReceiverOrder>;
 
     explicit Position(Entity* entity);
     // Copies the transforms, the cache and the counter, not the receivers.
@@ -118,8 +101,10 @@ public:
     Position* clone() const override;
     bool updatesInParallel() const override { return true; }
 
-    ReceiverSet translationReceivers;
-    ReceiverSet orientationReceivers;
+    // Told in order of priority; a receiver must not register others while it
+    // is called (no allocation happens while an entity moves).
+    ReceiverRegistry<CallbackReceiver> translationReceivers;
+    ReceiverRegistry<CallbackReceiver> orientationReceivers;
 
 private:
     // Both transforms and the time step as the binary form holds them.

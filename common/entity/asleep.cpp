@@ -88,8 +88,8 @@ void Asleep::connect()
     Position* position = getEntity()->getComponent<Position>();
     if (!positionWaker)
         positionWaker = std::make_shared<PositionWaker>(*this);
-    position->orientationReceivers.insert({0, positionWaker.get()});
-    position->translationReceivers.insert({0, positionWaker.get()});
+    position->orientationReceivers.add(positionWaker.get(), 0);
+    position->translationReceivers.add(positionWaker.get(), 0);
 }
 
 void Asleep::onSceneChanged(IScene*, IScene*)

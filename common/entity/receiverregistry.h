@@ -31,6 +31,15 @@ public:
             f(*entry.second);
     }
 
+    // The same without the copy, for senders on hot paths whose receivers
+    // never register others while they are called.
+    template <class F>
+    void notifyInPlace(F&& f) const
+    {
+        for (const auto& entry : entries)
+            f(*entry.second);
+    }
+
     bool empty() const { return entries.empty(); }
     std::size_t size() const { return entries.size(); }
 

@@ -135,9 +135,7 @@ TEST_F(PhysicsTest, GrowingMassKeepsMomentumAndLosingMassNeverSpeedsUp)
         double before, after, expectedSpeed;
     };
     const Case cases[] = {
-        {100, 200, 5},
-        {200, 100, 10},
-        {0, 100, 10}, // a massless plan had no momentum to keep
+        {100, 200, 5}, {200, 100, 10}, {0, 100, 10}, // a massless plan had no momentum to keep
     };
     for (const Case& c : cases)
     {

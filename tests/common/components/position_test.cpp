@@ -140,11 +140,11 @@ TEST(Position, ReceiversAreHeldOnceAndCalledByPriorityThenAddress)
     cp::Position position(nullptr);
     for (int i = 0; i < 2; ++i)
     {
-        position.translationReceivers.insert({0, low});
-        position.translationReceivers.insert({0, high});
-        position.orientationReceivers.insert({0, low});
+        position.translationReceivers.add(low, 0);
+        position.translationReceivers.add(high, 0);
+        position.orientationReceivers.add(low, 0);
     }
-    position.translationReceivers.insert({5, &receivers[1]});
+    position.translationReceivers.add(&receivers[1], 5);
 
     position.setTransform(translate(glm::vec3(1, 0, 0)));
     EXPECT_EQ(log, (std::vector<std::string>{"bT", "cT", "aT", "aO"}));
@@ -386,4 +386,36 @@ TEST(Position, AnnouncedChangesWakeASleepingEntity)
     {
         EXPECT_EQ(std::string(e.what()), "Component Position not found");
     }
+}
+
+TEST(Position, EntityGettersReadTheCurrentTransformAndVelocity)
+{
+    Entity entity;
+    EXPECT_EQ(entity.getPreciseVelocity(), glm::dvec3(0));
+    try
+    {
+        entity.getTranslation();
+        ADD_FAILURE();
+    }
+    catch (const std::runtime_error& e)
+    {
+        EXPECT_STREQ(e.what(), "Component Position not found");
+    }
+
+    auto* position = static_cast<cp::Position*>(entity.addComponent(cp::Position::Type));
+    auto* velocity = static_cast<cp::Velocity*>(entity.addComponent(cp::Velocity::Type));
+    position->setTransform(EntityPosition(glm::dvec3(1e9 + 0.5, 2, 3), quarterTurnAboutY()));
+    position->moveBy(glm::dvec3(1, 0, 0));
+    velocity->setVelocity(glm::dvec3(0.25, 0, 1e10));
+
+    EXPECT_EQ(entity.getPreciseTranslation(), glm::dvec3(1e9 + 1.5, 2, 3));
+    EXPECT_EQ(entity.getTranslation(), glm::vec3(glm::dvec3(1e9 + 1.5, 2, 3)));
+    EXPECT_EQ(entity.getLook(), position->getCurrent().getLook());
+    EXPECT_EQ(entity.getRight(), position->getCurrent().getRight());
+    EXPECT_EQ(entity.getUp(), position->getCurrent().getUp());
+    EXPECT_EQ(&entity.getOrientation(), &position->getCurrent().getMatrix());
+    EXPECT_EQ(entity.getMatrix(), position->getCurrent().getMatrix());
+    EXPECT_EQ(&entity.getInverseWorldMatrix(), &position->getInverseWorldMatrix());
+    EXPECT_EQ(entity.getPreciseVelocity(), glm::dvec3(0.25, 0, 1e10));
+    EXPECT_EQ(entity.getVelocity(), glm::vec3(0.25f, 0, 1e10f));
 }

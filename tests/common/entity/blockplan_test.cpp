@@ -189,6 +189,10 @@ TEST(BlockPlan, PlanWideMaterialMovesPastelColoursAlong)
     EXPECT_EQ(plan.getBlock(0)->block.getColor(), Material(1).pastelColor());
     EXPECT_EQ(plan.getBlock(1)->block.getColor(), test::plainColor());
     EXPECT_FLOAT_EQ(plan.getBlock(0)->maxDurability, 375.0f);
+    const int hullLook = getBlockType(1).appearance;
+    EXPECT_EQ(plan.getBlocksByAppearanceAndMaterial({hullLook, Material(1)}).size(), 3u);
+    EXPECT_TRUE(plan.getBlocksByAppearanceAndMaterial({hullLook, Material(0)}).empty());
+    EXPECT_EQ(plan.getBlocksByAppearance(hullLook).size(), 3u);
     expectValid(plan);
 }
 

@@ -1,4 +1,4 @@
-#include "common/world/areawork.h"
+#include "client/ui/areawork.h"
 
 #include <gtest/gtest.h>
 
