@@ -1,5 +1,7 @@
 #include "common/components/spatialcomponents.h"
 
+#include "common/components/boundingbox.h"
+#include "common/components/boundingsphere.h"
 #include "common/components/bsptreecomponent.h"
 #include "common/components/children.h"
 #include "common/components/directflightphysics.h"
@@ -8,6 +10,7 @@
 #include "common/components/localpositioner.h"
 #include "common/components/parententity.h"
 #include "common/components/physics.h"
+#include "common/components/planmaxdurability.h"
 #include "common/components/position.h"
 #include "common/components/rotator.h"
 #include "common/components/structuralintegrity.h"
@@ -32,4 +35,7 @@ void registerSpatialComponents()
     registerComponentType<cp::BspTree>();
     registerComponentType<cp::Durability>();
     registerComponentType<cp::StructuralIntegrity>();
+    registerComponentType<cp::BoundingSphere>();
+    registerComponentType<cp::BoundingBox>();
+    registerComponentType<cp::PlanMaxDurability>();
 }
