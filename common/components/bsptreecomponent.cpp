@@ -44,8 +44,7 @@ float distance2(const Box& box, const glm::vec3& point)
 
 // The next node of the single descent: the only child, or the nearer of two,
 // the second on a tie or a distance that is not a number; null at a leaf.
-const BspTree::Tree::Node* descend(const BspTree::Tree& tree, const BspTree::Tree::Node& node,
-                                   const glm::vec3& point)
+const BspTree::Tree::Node* descend(const BspTree::Tree& tree, const BspTree::Tree::Node& node, const glm::vec3& point)
 {
     const BspTree::Tree::Node* first = tree.getNode(node.child0);
     const BspTree::Tree::Node* second = tree.getNode(node.child1);

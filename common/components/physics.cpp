@@ -7,6 +7,8 @@
 #include "common/data/datatable.h"
 #include "common/entity/blockstatistics.h"
 #include "common/entity/entity.h"
+#include "common/entity/plan.h"
+#include "common/entity/planstatsworkpacket.h"
 #include "common/util/math/matrix.h"
 
 #include <glm/geometric.hpp>
@@ -316,6 +318,24 @@ void Physics::toDataTable(DataTable&, const DataRow& row, const ut::uuid&) const
 void Physics::fromDataTable(DataTable&, const DataRow& row, const ut::uuid&)
 {
     driftDecrease = row.get("drift_decrease", defaultDriftDecrease);
+}
+
+void Physics::connect()
+{
+    if (!getEntity())
+        throw std::runtime_error("Component Plan not found");
+    getEntity()->getComponent<Plan>()->addChangeReceiver(0, this);
+}
+
+void Physics::onPlanChanged(Plan&, bool)
+{
+}
+
+void Physics::onPlanStatisticsReady(Plan& plan, const PlanStatsWorkPacket& work)
+{
+    // The packet's record is the plan's new one; a plan without delivered
+    // work answers its own.
+    applyPlanStatistics(work.statistics ? work.statistics : plan.getStatistics());
 }
 
 void Physics::onSceneChanged(IScene*, IScene*)

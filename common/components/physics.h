@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/entity/basecomponent.h"
+#include "common/entity/plancallbacks.h"
 
 #include <glm/mat3x3.hpp>
 #include <glm/vec3.hpp>
@@ -16,11 +17,11 @@ namespace cp
 class InertiaTensorWork;
 
 // Makes an entity a rigid body: mass, centre of mass and inertia tensor from
-// the entity's plan, and the per-frame motion of its position by its velocity
+// the entity's plan (it listens to the plan's statistics), and the per-frame motion of its position by its velocity
 // with drift losses, forces and impulses. The motion state itself lives in the
 // entity's Position and Velocity components. Updated only while the entity is
 // awake; every move wakes it.
-class Physics : public BaseComponent
+class Physics : public BaseComponent, public PlanChangeCallbackReceiver
 {
 public:
     static constexpr int Type = 8;
@@ -92,6 +93,9 @@ public:
     void toDataTable(DataTable& table, const DataRow& row, const ut::uuid& entityIndex) const override;
     void fromDataTable(DataTable& table, const DataRow& row, const ut::uuid& entityIndex) override;
 
+    // Registers with the entity's plan. Throws std::runtime_error "Component
+    // Plan not found" without one.
+    void connect() override;
     void onSceneChanged(IScene* previousScene, IScene* currentScene) override;
     // Takes over a finished tensor; drops a cancelled or failed one.
     bool isAsyncWorkFinished() override;
@@ -99,6 +103,10 @@ public:
     void update(float timeStep) override;
     Physics* clone() const override;
     bool updatesInParallel() const override { return true; }
+
+    void onPlanChanged(Plan& plan, bool allBlocksChanged) override;
+    // Takes the plan's new statistics (applyPlanStatistics).
+    void onPlanStatisticsReady(Plan& plan, const PlanStatsWorkPacket& work) override;
 
 private:
     void setMass(double value);

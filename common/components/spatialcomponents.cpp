@@ -1,14 +1,17 @@
 #include "common/components/spatialcomponents.h"
 
+#include "common/components/boundingbox.h"
+#include "common/components/boundingsphere.h"
 #include "common/components/bsptreecomponent.h"
 #include "common/components/children.h"
 #include "common/components/directflightphysics.h"
 #include "common/components/dockingpartner.h"
-#include "common/components/localpositioner.h"
 #include "common/components/durability.h"
 #include "common/components/intersection.h"
+#include "common/components/localpositioner.h"
 #include "common/components/parententity.h"
 #include "common/components/physics.h"
+#include "common/components/planmaxdurability.h"
 #include "common/components/position.h"
 #include "common/components/rotator.h"
 #include "common/components/structuralintegrity.h"
@@ -34,4 +37,7 @@ void registerSpatialComponents()
     registerComponentType<cp::Intersection>();
     registerComponentType<cp::Durability>();
     registerComponentType<cp::StructuralIntegrity>();
+    registerComponentType<cp::BoundingSphere>();
+    registerComponentType<cp::BoundingBox>();
+    registerComponentType<cp::PlanMaxDurability>();
 }

@@ -127,6 +127,11 @@ public:
     // nothing. A key column of another value type throws std::bad_cast.
     template <typename T>
     DataRow newRow(const T& key, std::string& reason);
+    // newRow for a key that the caller knows to be absent (writers of many
+    // rows keep their own set of the keys): the key column is not searched.
+    // A key column of another value type throws std::bad_cast.
+    template <typename T>
+    DataRow newRowWithNewKey(const T& key);
 
     // The row of that index, or a row of -1; the current row stays.
     DataRow getRow(unsigned index);
@@ -216,7 +221,7 @@ DataRow DataTable::newRow(const T& key, std::string& reason)
         reason = "Table has no keys";
         return DataRow(this, -1);
     }
-    auto& keyColumn = dynamic_cast<Column<T>&>(*keys);
+    const auto& keyColumn = dynamic_cast<const Column<T>&>(*keys);
     for (const auto& stored : keyColumn.values)
     {
         if (stored == key)
@@ -225,6 +230,16 @@ DataRow DataTable::newRow(const T& key, std::string& reason)
             return DataRow(this, -1);
         }
     }
+    return newRowWithNewKey(key);
+}
+
+template <typename T>
+DataRow DataTable::newRowWithNewKey(const T& key)
+{
+    static_assert(isColumnType<T>, "keys must have a column type");
+    if (!keys)
+        throw std::runtime_error("Table has no keys");
+    auto& keyColumn = dynamic_cast<Column<T>&>(*keys);
     ++numRows;
     keyColumn.values.resize(numRows);
     keyColumn.values.back() = key;

@@ -3,6 +3,7 @@
 #include "common/components/position.h"
 #include "common/entity/entity.h"
 #include "common/entity/iscene.h"
+#include "common/entity/plan.h"
 #include "common/util/timedlockguard.h"
 
 #include <mutex>
@@ -85,11 +86,44 @@ void Asleep::connect()
 {
     if (!getEntity())
         throw std::runtime_error("Component Position not found");
+    if (Plan* plan = getEntity()->findComponent<Plan>())
+    {
+        plan->addChangeReceiver(0, this);
+        plan->addDestructionReceiver(0, this);
+        plan->addDamageReceiver(0, this);
+        plan->addHealReceiver(0, this);
+    }
     Position* position = getEntity()->getComponent<Position>();
     if (!positionWaker)
         positionWaker = std::make_shared<PositionWaker>(*this);
     position->orientationReceivers.add(positionWaker.get(), 0);
     position->translationReceivers.add(positionWaker.get(), 0);
+}
+
+void Asleep::onPlanChanged(Plan&, bool)
+{
+    wakeUp("onBlockPlanChanged");
+}
+
+void Asleep::onPlanStatisticsReady(Plan&, const PlanStatsWorkPacket&)
+{
+}
+
+void Asleep::onPlanDestroyed(Plan&)
+{
+}
+
+void Asleep::onBlockDestroyed(Plan&, int32_t, BlockPlanItem&)
+{
+    wakeUp("onBlockDestroyed");
+}
+
+void Asleep::onBlockDamaged(Plan&, float, int32_t, int32_t, BlockPlanItem&, const glm::vec3&, const ut::uuid&)
+{
+}
+
+void Asleep::onBlockHealed(Plan&, float, BlockPlanItem&, const ut::uuid&)
+{
 }
 
 void Asleep::onSceneChanged(IScene*, IScene*)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/entity/basecomponent.h"
+#include "common/entity/plancallbacks.h"
 
 #include <boost/container/flat_set.hpp>
 
@@ -19,7 +20,7 @@ namespace cp
 // reason text wakes it again. Nothing of it is saved or sent; every entity
 // starts undecided and is woken when a scene inserts it. The fields are plain
 // values: requests come from the entity's own updates and its scene's thread.
-class Asleep : public BaseComponent
+class Asleep : public BaseComponent, public PlanChangeCallbackReceiver, public PlanCombatCallbackReceiver
 {
 public:
     static constexpr int Type = 4;
@@ -64,10 +65,21 @@ public:
     int32_t getIdleFrames() const { return idleFrames; }
     const std::string& getWakeReason() const { return wakeReason; }
 
-    // Registers with the entity's position, so that every announced move or
-    // turn wakes the entity ("onTranslationChanged", "onOrientationChanged").
-    // Throws std::runtime_error "Component Position not found" without one.
+    // Registers with the entity's plan, if any, so that a plan change
+    // ("onBlockPlanChanged") or a destroyed block ("onBlockDestroyed") wakes
+    // the entity, and with its position, so that every announced move or turn
+    // does ("onTranslationChanged", "onOrientationChanged"). Throws
+    // std::runtime_error "Component Position not found" without a position;
+    // the plan registrations stay.
     void connect() override;
+
+    void onPlanChanged(Plan& plan, bool allBlocksChanged) override;
+    void onPlanStatisticsReady(Plan& plan, const PlanStatsWorkPacket& work) override;
+    void onPlanDestroyed(Plan& plan) override;
+    void onBlockDestroyed(Plan& plan, int32_t damageSource, BlockPlanItem& block) override;
+    void onBlockDamaged(Plan& plan, float amount, int32_t damageSource, int32_t damageType, BlockPlanItem& block,
+                        const glm::vec3& position, const ut::uuid& inflictor) override;
+    void onBlockHealed(Plan& plan, float amount, BlockPlanItem& block, const ut::uuid& healer) override;
     // Registers for updates while the entity is awake.
     void onSceneChanged(IScene* previous, IScene* current) override;
     // Counts idle time (seconds) and frames and falls asleep past both thresholds.

@@ -20,6 +20,7 @@
 #include <limits>
 #include <sstream>
 #include <stdexcept>
+#include <unordered_set>
 
 namespace
 {
@@ -115,13 +116,23 @@ void BlockPlan::toDataTable(DataTable& itemTable, DataTable& metaTable) const
     meta.set("convex", convex);
     meta.set("index_counter", indexCounter);
 
+    // The keys written so far, so that a large plan is not written in
+    // quadratic time by newRow's search of the key column.
+    std::unordered_set<int> writtenKeys;
+    const auto keyColumn = std::dynamic_pointer_cast<Column<int>>(itemTable.getKeys());
+    if (keyColumn)
+        writtenKeys.insert(keyColumn->values.begin(), keyColumn->values.end());
     for (const BlockPlanItem& item : items)
     {
-        std::string reason;
-        DataRow row = itemTable.newRow(int(item.index), reason);
-        if (!row.isValid())
+        const char* reason = nullptr;
+        if (!itemTable.getKeys())
+            reason = "Table has no keys";
+        else if (!writtenKeys.insert(int(item.index)).second)
+            reason = "Key already exists";
+        if (reason)
             throw std::runtime_error(
                 ut::format("BlockPlan Table: Error creating new row with key %d: %s", item.index, reason));
+        DataRow row = itemTable.newRowWithNewKey(int(item.index));
         const Block::Block& block = item.block;
         const ShapedBox& box = block.getBox();
         row.set("parent", int(item.parent ? item.parent->index : -1));

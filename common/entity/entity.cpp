@@ -2,8 +2,8 @@
 
 #include "common/components/controlunit.h"
 #include "common/components/dockingpartner.h"
-#include "common/components/parententity.h"
 #include "common/components/durability.h"
+#include "common/components/parententity.h"
 #include "common/components/position.h"
 #include "common/components/velocity.h"
 #include "common/entity/asleep.h"
@@ -425,7 +425,6 @@ double Entity::getMaxDurability() const
     const auto* durability = findComponent<cp::Durability>();
     return durability ? durability->getMaxDurability() : 0.0;
 }
-
 
 LuaValue Entity::getValue(const std::string& key) const
 {

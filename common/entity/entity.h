@@ -6,8 +6,8 @@
 
 #include <glm/vec3.hpp>
 
-#include <iosfwd>
 #include <cstddef>
+#include <iosfwd>
 #include <mutex>
 #include <string>
 

@@ -28,18 +28,10 @@ namespace
 {
 
 template <class Receiver>
-void insertReceiver(PlanReceiverSet<Receiver>& set, int32_t priority, Receiver* receiver)
+void insertReceiver(ReceiverRegistry<Receiver>& set, int32_t priority, Receiver* receiver)
 {
     if (receiver)
-        set.insert({priority, receiver});
-}
-
-// Calls f on every receiver of the set, in set order.
-template <class Receiver, class F>
-void each(const PlanReceiverSet<Receiver>& set, F f)
-{
-    for (const auto& entry : set)
-        f(*entry.second);
+        set.add(receiver, priority);
 }
 
 std::string tableName(const ut::uuid& entityIndex, const char* suffix)
@@ -202,7 +194,7 @@ void Plan::setPlan(const BlockPlan& newPlan)
 {
     *plan = newPlan;
     planChanged(true, true, true);
-    each(buildReceivers, [this](PlanBuildCallbackReceiver& r) { r.onPlanModifiedByBuilding(*this); });
+    buildReceivers.notifyInPlace([this](PlanBuildCallbackReceiver& r) { r.onPlanModifiedByBuilding(*this); });
     markForSync(true);
 }
 
@@ -211,7 +203,7 @@ BlockPlan Plan::exchangePlan(BlockPlan&& newPlan)
     BlockPlan old = std::move(*plan);
     *plan = std::move(newPlan);
     planChanged(true, true, true);
-    each(buildReceivers, [this](PlanBuildCallbackReceiver& r) { r.onPlanModifiedByBuilding(*this); });
+    buildReceivers.notifyInPlace([this](PlanBuildCallbackReceiver& r) { r.onPlanModifiedByBuilding(*this); });
     markForSync(true);
     return old;
 }
@@ -238,22 +230,22 @@ BlockPlanItem* Plan::addBlock(const glm::vec3& position, const glm::vec3& size, 
     return addBlockAs(false, position, size, parentIndex, index, color, material, orientation, blockType);
 }
 
-BlockPlanItem* Plan::buildBlock(const glm::vec3& position, const glm::vec3& size, int32_t parentIndex,
-                                int32_t index, const Color& color, const Material& material,
-                                const Matrix& orientation, int32_t blockType)
+BlockPlanItem* Plan::buildBlock(const glm::vec3& position, const glm::vec3& size, int32_t parentIndex, int32_t index,
+                                const Color& color, const Material& material, const Matrix& orientation,
+                                int32_t blockType)
 {
     return addBlockAs(true, position, size, parentIndex, index, color, material, orientation, blockType);
 }
 
 BlockPlanItem* Plan::addBlock(int32_t blockType, const glm::vec3& size, const glm::vec3& position)
 {
-    return addBlockAs(false, position, size, getRootIndex(), -1, Color(1.0f, 1.0f, 1.0f, 1.0f), Material(6),
-                      Matrix(), blockType);
+    return addBlockAs(false, position, size, getRootIndex(), -1, Color(1.0f, 1.0f, 1.0f, 1.0f), Material(6), Matrix(),
+                      blockType);
 }
 
-BlockPlanItem* Plan::addBlockAs(bool byBuilding, const glm::vec3& position, const glm::vec3& size,
-                                int32_t parentIndex, int32_t index, const Color& color, const Material& material,
-                                const Matrix& orientation, int32_t blockType)
+BlockPlanItem* Plan::addBlockAs(bool byBuilding, const glm::vec3& position, const glm::vec3& size, int32_t parentIndex,
+                                int32_t index, const Color& color, const Material& material, const Matrix& orientation,
+                                int32_t blockType)
 {
     BlockPlanItem* added = plan->addBlock(position, size, parentIndex, index, color, material, orientation, blockType);
     const int32_t addedIndex = added->index;
@@ -268,8 +260,8 @@ void Plan::afterBlocksAdded(int32_t firstIndex, bool byBuilding, PlanEvent code)
     if (!first)
         return;
     const std::vector<BlockPlanItem*> added = BlockPlanItem::collectSubtree(first);
-    each(buildReceivers, [&](PlanBuildCallbackReceiver& r) { r.onBlocksAdded(*this, added, byBuilding); });
-    each(buildReceivers, [this](PlanBuildCallbackReceiver& r) { r.onPlanModifiedByBuilding(*this); });
+    buildReceivers.notifyInPlace([&](PlanBuildCallbackReceiver& r) { r.onBlocksAdded(*this, added, byBuilding); });
+    buildReceivers.notifyInPlace([this](PlanBuildCallbackReceiver& r) { r.onPlanModifiedByBuilding(*this); });
     sendAddedEvent(code, BlockPlanItem::collectSubtree(plan->getBlock(firstIndex)));
 }
 
@@ -314,21 +306,21 @@ void Plan::afterSingleBlockChange(int32_t index, int32_t flags)
     planChanged(false, true, true);
     if (BlockPlanItem* block = plan->getBlock(index))
         notifyBlockChanged(*block, flags);
-    each(buildReceivers, [this](PlanBuildCallbackReceiver& r) { r.onPlanModifiedByBuilding(*this); });
+    buildReceivers.notifyInPlace([this](PlanBuildCallbackReceiver& r) { r.onPlanModifiedByBuilding(*this); });
 }
 
 void Plan::setMaterial(const Material& material)
 {
     plan->setMaterial(material);
     planChanged(true, true, true);
-    each(buildReceivers, [this](PlanBuildCallbackReceiver& r) { r.onPlanModifiedByBuilding(*this); });
+    buildReceivers.notifyInPlace([this](PlanBuildCallbackReceiver& r) { r.onPlanModifiedByBuilding(*this); });
 }
 
 void Plan::setColor(const Color& color)
 {
     plan->setColor(color);
     planChanged(true, true, true);
-    each(buildReceivers, [this](PlanBuildCallbackReceiver& r) { r.onPlanModifiedByBuilding(*this); });
+    buildReceivers.notifyInPlace([this](PlanBuildCallbackReceiver& r) { r.onPlanModifiedByBuilding(*this); });
 }
 
 void Plan::setAccumulateHealth(bool on)
@@ -346,7 +338,7 @@ void Plan::removeBlocks(const std::vector<int32_t>& indices)
             present.push_back(block);
     }
     if (!present.empty())
-        each(buildReceivers, [&](PlanBuildCallbackReceiver& r) { r.onBlocksRemove(*this, present); });
+        buildReceivers.notifyInPlace([&](PlanBuildCallbackReceiver& r) { r.onBlocksRemove(*this, present); });
 
     std::vector<BlockPlan> parts;
     plan->removeBlocks(std::set<int>(indices.begin(), indices.end()), &parts);
@@ -360,11 +352,12 @@ void Plan::removeBlocks(const std::vector<int32_t>& indices)
             removed.push_back(item.index);
     }
     if (!parts.empty())
-        each(partsRemovedReceivers, [&](PlanPartsRemovedCallbackReceiver& r) { r.onPartsRemoved(*this, parts); });
+        partsRemovedReceivers.notifyInPlace([&](PlanPartsRemovedCallbackReceiver& r)
+                                            { r.onPartsRemoved(*this, parts); });
 
     if (!removed.empty())
-        each(buildReceivers, [&](PlanBuildCallbackReceiver& r) { r.onBlocksRemoved(*this, removed); });
-    each(buildReceivers, [this](PlanBuildCallbackReceiver& r) { r.onPlanModifiedByBuilding(*this); });
+        buildReceivers.notifyInPlace([&](PlanBuildCallbackReceiver& r) { r.onBlocksRemoved(*this, removed); });
+    buildReceivers.notifyInPlace([this](PlanBuildCallbackReceiver& r) { r.onPlanModifiedByBuilding(*this); });
     planChanged(false, true, true);
 
     if (writesEvents())
@@ -386,7 +379,8 @@ void Plan::deleteSubTree(int32_t index)
         for (const BlockPlanItem* child : block->children)
             parts.emplace_back(*child, false);
         if (!parts.empty())
-            each(partsRemovedReceivers, [&](PlanPartsRemovedCallbackReceiver& r) { r.onPartsRemoved(*this, parts); });
+            partsRemovedReceivers.notifyInPlace([&](PlanPartsRemovedCallbackReceiver& r)
+                                                { r.onPartsRemoved(*this, parts); });
     }
     plan->deleteSubTree(index);
     planChanged(false, false, true);
@@ -411,7 +405,7 @@ void Plan::setStatistics(const BlockStatistics& record)
     work.buildBspTree = false;
     work.allHolographic = false;
     work.statistics = statistics;
-    each(changeReceivers, [&](PlanChangeCallbackReceiver& r) { r.onPlanStatisticsReady(*this, work); });
+    changeReceivers.notifyInPlace([&](PlanChangeCallbackReceiver& r) { r.onPlanStatisticsReady(*this, work); });
 }
 
 void Plan::notifyBlocksChanged(const std::vector<BlockPlanItem*>& blocks, const std::vector<int32_t>& flags)
@@ -422,8 +416,8 @@ void Plan::notifyBlocksChanged(const std::vector<BlockPlanItem*>& blocks, const 
     {
         if (flags[i] != 0)
         {
-            each(blockChangedReceivers,
-                 [&](PlanSingleBlockChangedReceiver& r) { r.onBlockChanged(*this, *blocks[i], flags[i]); });
+            blockChangedReceivers.notifyInPlace([&](PlanSingleBlockChangedReceiver& r)
+                                                { r.onBlockChanged(*this, *blocks[i], flags[i]); });
         }
     }
     if (writesEvents())
@@ -441,7 +435,8 @@ void Plan::notifyBlocksChanged(const std::vector<BlockPlanItem*>& blocks, const 
 
 void Plan::notifyBlockChanged(BlockPlanItem& block, int32_t flags)
 {
-    each(blockChangedReceivers, [&](PlanSingleBlockChangedReceiver& r) { r.onBlockChanged(*this, block, flags); });
+    blockChangedReceivers.notifyInPlace([&](PlanSingleBlockChangedReceiver& r)
+                                        { r.onBlockChanged(*this, block, flags); });
     if (writesEvents())
     {
         DataStream event;
@@ -453,12 +448,12 @@ void Plan::notifyBlockChanged(BlockPlanItem& block, int32_t flags)
 
 void Plan::planChanged(bool allBlocksChanged, bool byBuilding, bool recomputeStatistics)
 {
-    each(changeReceivers, [&](PlanChangeCallbackReceiver& r) { r.onPlanChanged(*this, allBlocksChanged); });
+    changeReceivers.notifyInPlace([&](PlanChangeCallbackReceiver& r) { r.onPlanChanged(*this, allBlocksChanged); });
 
     if (plan->empty())
     {
         if (!byBuilding)
-            each(destructionReceivers, [this](PlanCombatCallbackReceiver& r) { r.onPlanDestroyed(*this); });
+            destructionReceivers.notifyInPlace([this](PlanCombatCallbackReceiver& r) { r.onPlanDestroyed(*this); });
         if (recomputeStatistics)
         {
             startStatisticsWork(allBlocksChanged, byBuilding);
@@ -533,7 +528,7 @@ bool Plan::isAsyncWorkFinished()
     // An empty plan asked for its deletion in the change step already.
     if (work->allHolographic && !plan->empty())
         requestDeletion();
-    each(changeReceivers, [&](PlanChangeCallbackReceiver& r) { r.onPlanStatisticsReady(*this, *work); });
+    changeReceivers.notifyInPlace([&](PlanChangeCallbackReceiver& r) { r.onPlanStatisticsReady(*this, *work); });
     return true;
 }
 
@@ -547,7 +542,7 @@ void Plan::postInitialize()
     work.run();
     plan->setStatistics(work.statistics);
     statistics = work.statistics;
-    each(changeReceivers, [&](PlanChangeCallbackReceiver& r) { r.onPlanStatisticsReady(*this, work); });
+    changeReceivers.notifyInPlace([&](PlanChangeCallbackReceiver& r) { r.onPlanStatisticsReady(*this, work); });
     if (work.allHolographic && !plan->empty())
         requestDeletion();
 }

@@ -2,6 +2,7 @@
 
 #include "common/entity/basecomponent.h"
 #include "common/entity/plancallbacks.h"
+#include "common/entity/receiverregistry.h"
 
 #include <glm/vec3.hpp>
 
@@ -124,8 +125,7 @@ public:
     // Returns the attached copy of the other plan's item attachmentIndex.
     BlockPlanItem* addPlan(int32_t parentIndex, const BlockPlan& other, int32_t attachmentIndex);
     BlockPlanItem* addBlock(const glm::vec3& position, const glm::vec3& size, int32_t parentIndex, int32_t index,
-                            const Color& color, const Material& material, const Matrix& orientation,
-                            int32_t blockType);
+                            const Color& color, const Material& material, const Matrix& orientation, int32_t blockType);
     // As addBlock, announced as built by a player.
     BlockPlanItem* buildBlock(const glm::vec3& position, const glm::vec3& size, int32_t parentIndex, int32_t index,
                               const Color& color, const Material& material, const Matrix& orientation,
@@ -161,8 +161,8 @@ public:
     // counts as 0.
     // The hull fraction below which a player's craft loses blocks, by difficulty.
     static float getPlayerBlockDestructionThreshold(int difficulty);
-    void inflictDamage(float amount, int32_t damageSource, int32_t damageType, int32_t index,
-                       const glm::vec3& position, const ut::uuid& inflictor);
+    void inflictDamage(float amount, int32_t damageSource, int32_t damageType, int32_t index, const glm::vec3& position,
+                       const ut::uuid& inflictor);
     void inflictDamage(float amount, int32_t damageSource, int32_t damageType, int32_t index,
                        const ut::uuid& inflictor);
     // The ray (plan coordinates) runs from the point of impact along the motion.
@@ -202,15 +202,15 @@ private:
     bool writesEvents() const;
     void sendEvent(const DataStream& event, int mode);
     void sendAddedEvent(PlanEvent code, const std::vector<BlockPlanItem*>& added);
-    void sendDurabilityEvent(int32_t index, float durability, int32_t source, int32_t type,
-                             const ut::uuid& id, const glm::vec3& position);
-    BlockPlanItem* addBlockAs(bool byBuilding, const glm::vec3& position, const glm::vec3& size,
-                              int32_t parentIndex, int32_t index, const Color& color, const Material& material,
-                              const Matrix& orientation, int32_t blockType);
+    void sendDurabilityEvent(int32_t index, float durability, int32_t source, int32_t type, const ut::uuid& id,
+                             const glm::vec3& position);
+    BlockPlanItem* addBlockAs(bool byBuilding, const glm::vec3& position, const glm::vec3& size, int32_t parentIndex,
+                              int32_t index, const Color& color, const Material& material, const Matrix& orientation,
+                              int32_t blockType);
     void afterBlocksAdded(int32_t firstIndex, bool byBuilding, PlanEvent code);
     void afterSingleBlockChange(int32_t index, int32_t flags);
-    void notifyDamaged(float amount, int32_t source, int32_t type, BlockPlanItem& block,
-                       const glm::vec3& position, const ut::uuid& inflictor);
+    void notifyDamaged(float amount, int32_t source, int32_t type, BlockPlanItem& block, const glm::vec3& position,
+                       const ut::uuid& inflictor);
     // Client side of the events.
     void readBlocksAdded(IInDataStream& in, bool built);
     void readDurability(IInDataStream& in);
@@ -218,14 +218,14 @@ private:
     void readBlocksChanged(IInDataStream& in);
     void readDurabilityRatios(IInDataStream& in);
 
-    PlanReceiverSet<PlanChangeCallbackReceiver> changeReceivers;
-    PlanReceiverSet<PlanCombatCallbackReceiver> destructionReceivers;
-    PlanReceiverSet<PlanCombatCallbackReceiver> damageReceivers;
-    PlanReceiverSet<PlanCombatCallbackReceiver> healReceivers;
-    PlanReceiverSet<PlanBuildCallbackReceiver> buildReceivers;
-    PlanReceiverSet<PlanBreakCallbackReceiver> breakReceivers;
-    PlanReceiverSet<PlanPartsRemovedCallbackReceiver> partsRemovedReceivers;
-    PlanReceiverSet<PlanSingleBlockChangedReceiver> blockChangedReceivers;
+    ReceiverRegistry<PlanChangeCallbackReceiver> changeReceivers;
+    ReceiverRegistry<PlanCombatCallbackReceiver> destructionReceivers;
+    ReceiverRegistry<PlanCombatCallbackReceiver> damageReceivers;
+    ReceiverRegistry<PlanCombatCallbackReceiver> healReceivers;
+    ReceiverRegistry<PlanBuildCallbackReceiver> buildReceivers;
+    ReceiverRegistry<PlanBreakCallbackReceiver> breakReceivers;
+    ReceiverRegistry<PlanPartsRemovedCallbackReceiver> partsRemovedReceivers;
+    ReceiverRegistry<PlanSingleBlockChangedReceiver> blockChangedReceivers;
     std::unique_ptr<BlockPlan> plan;
     std::map<int32_t, int32_t> pendingDestruction;
     bool singleBlockDestruction = true;

@@ -2,11 +2,7 @@
 
 #include <glm/vec3.hpp>
 
-#include <boost/container/flat_set.hpp>
-
 #include <cstdint>
-#include <functional>
-#include <utility>
 #include <vector>
 
 class BlockPlan;
@@ -95,11 +91,5 @@ public:
     virtual ~PlanSingleBlockChangedReceiver() = default;
     virtual void onBlockChanged(Plan& plan, BlockPlanItem& block, int32_t flags) = 0;
 };
-
-// (priority, receiver) pairs, highest priority first, equal priorities by
-// receiver address from high to low; each pair once. A sorted array, so that
-// sending walks it without allocating.
-template <class Receiver>
-using PlanReceiverSet = boost::container::flat_set<std::pair<int32_t, Receiver*>, std::greater<>>;
 
 } // namespace cp

@@ -82,8 +82,7 @@ void Plan::inflictDamage(float amount, int32_t damageSource, int32_t damageType,
         if (getEntity()->isAIOwned())
             allowed = hull->getFraction() <= 1.0f;
         else if (preventPlayerBlockDestruction && damageSource != collisionSource)
-            allowed = getPlayerBlockDestructionThreshold(GameSettings::current().getDifficulty()) >
-                      hull->getFraction();
+            allowed = getPlayerBlockDestructionThreshold(GameSettings::current().getDifficulty()) > hull->getFraction();
     }
     if (const StructuralIntegrity* integrity = findSibling<StructuralIntegrity>(*this))
     {
@@ -144,8 +143,7 @@ void Plan::inflictCollisionDamage(float amount, int32_t index, const RaySegment&
             order.emplace_back(d.x * d.x + d.y * d.y + d.z * d.z, blockIndex);
         }
     }
-    std::stable_sort(order.begin(), order.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
     const StructuralIntegrity* integrity = findSibling<StructuralIntegrity>(*this);
     double remaining = amount;
@@ -193,8 +191,7 @@ void Plan::healBlock(float amount, int32_t index, const glm::vec3& position, con
         block->heal(healed);
 
     sendDurabilityEvent(index, block->durability, healingSource, noDamageType, healer, position);
-    for (const auto& entry : healReceivers)
-        entry.second->onBlockHealed(*this, amount, *block, healer);
+    healReceivers.notifyInPlace([&](auto& r) { r.onBlockHealed(*this, amount, *block, healer); });
 }
 
 void Plan::limitDurability(float fraction)
@@ -287,8 +284,7 @@ void Plan::destroyBlocks(const std::vector<std::pair<int32_t, int32_t>>& blocks,
             event << uint8_t(BlockDestroyed) << index << source;
             sendEvent(event, 1);
         }
-        for (const auto& entry : destructionReceivers)
-            entry.second->onBlockDestroyed(*this, source, *block);
+        destructionReceivers.notifyInPlace([&](auto& r) { r.onBlockDestroyed(*this, source, *block); });
         destroyed.insert(index);
     }
 
@@ -296,12 +292,10 @@ void Plan::destroyBlocks(const std::vector<std::pair<int32_t, int32_t>>& blocks,
     {
         std::vector<BlockPlan> parts;
         plan->removeBlocks(destroyed, &parts);
-        for (const auto& entry : breakReceivers)
-            entry.second->onBreak(*this, parts);
+        breakReceivers.notifyInPlace([&](auto& r) { r.onBreak(*this, parts); });
         if (!parts.empty())
         {
-            for (const auto& entry : partsRemovedReceivers)
-                entry.second->onPartsRemoved(*this, parts);
+            partsRemovedReceivers.notifyInPlace([&](auto& r) { r.onPartsRemoved(*this, parts); });
         }
     }
     else
@@ -311,11 +305,11 @@ void Plan::destroyBlocks(const std::vector<std::pair<int32_t, int32_t>>& blocks,
     planChanged(false, false, true);
 }
 
-void Plan::notifyDamaged(float amount, int32_t source, int32_t type, BlockPlanItem& block,
-                         const glm::vec3& position, const ut::uuid& inflictor)
+void Plan::notifyDamaged(float amount, int32_t source, int32_t type, BlockPlanItem& block, const glm::vec3& position,
+                         const ut::uuid& inflictor)
 {
-    for (const auto& entry : damageReceivers)
-        entry.second->onBlockDamaged(*this, amount, source, type, block, position, inflictor);
+    damageReceivers.notifyInPlace([&](auto& r)
+                                  { r.onBlockDamaged(*this, amount, source, type, block, position, inflictor); });
 }
 
 void Plan::sendDurabilityEvent(int32_t index, float durability, int32_t source, int32_t type, const ut::uuid& id,

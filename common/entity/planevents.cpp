@@ -64,7 +64,8 @@ void Plan::readUpdate(IInDataStream& in)
     case BlocksBuilt:
         readBlocksAdded(in, code == BlocksBuilt);
         break;
-    case BlocksRemoved: {
+    case BlocksRemoved:
+    {
         uint32_t count = 0;
         in >> count;
         requireEntries(in, count, removedEntrySize);
@@ -74,7 +75,8 @@ void Plan::readUpdate(IInDataStream& in)
         removeBlocks(indices);
         break;
     }
-    case SubTreeDeleted: {
+    case SubTreeDeleted:
+    {
         int32_t index = 0;
         in >> index;
         deleteSubTree(index);
@@ -86,14 +88,16 @@ void Plan::readUpdate(IInDataStream& in)
     case BlockChanged:
         readBlockChanged(in);
         break;
-    case BlockDestroyed: {
+    case BlockDestroyed:
+    {
         int32_t index = 0;
         int32_t source = 0;
         in >> index >> source;
         markBlockDestroyed(index, source);
         break;
     }
-    case PlanReplaced: {
+    case PlanReplaced:
+    {
         BlockPlan read;
         read.deserialize(in);
         applyPlan(std::move(read));
@@ -105,7 +109,8 @@ void Plan::readUpdate(IInDataStream& in)
     case BlocksChanged:
         readBlocksChanged(in);
         break;
-    case DurabilityLimited: {
+    case DurabilityLimited:
+    {
         float fraction = 1.0f;
         in >> fraction;
         limitDurability(fraction);
@@ -168,10 +173,8 @@ void Plan::readBlocksAdded(IInDataStream& in, bool built)
     }
 
     const std::vector<BlockPlanItem*> added = BlockPlanItem::collectSubtree(attached);
-    for (const auto& entry : buildReceivers)
-        entry.second->onBlocksAdded(*this, added, built);
-    for (const auto& entry : buildReceivers)
-        entry.second->onPlanModifiedByBuilding(*this);
+    buildReceivers.notifyInPlace([&](auto& r) { r.onBlocksAdded(*this, added, built); });
+    buildReceivers.notifyInPlace([&](auto& r) { r.onPlanModifiedByBuilding(*this); });
     planChanged(false, true, true);
 }
 
@@ -356,27 +359,23 @@ void Plan::applyPlan(BlockPlan&& newPlan)
         notifyBlocksChanged(changed, flags);
     if (!removedItems.empty())
     {
-        for (const auto& entry : buildReceivers)
-            entry.second->onBlocksRemove(*this, removedItems);
+        buildReceivers.notifyInPlace([&](auto& r) { r.onBlocksRemove(*this, removedItems); });
     }
 
     *plan = std::move(newPlan);
 
     if (!removedIndices.empty())
     {
-        for (const auto& entry : buildReceivers)
-            entry.second->onBlocksRemoved(*this, removedIndices);
+        buildReceivers.notifyInPlace([&](auto& r) { r.onBlocksRemoved(*this, removedIndices); });
     }
     std::vector<BlockPlanItem*> addedItems;
     for (int32_t index : added)
         addedItems.push_back(plan->getBlock(index));
     if (!addedItems.empty())
     {
-        for (const auto& entry : buildReceivers)
-            entry.second->onBlocksAdded(*this, addedItems, false);
+        buildReceivers.notifyInPlace([&](auto& r) { r.onBlocksAdded(*this, addedItems, false); });
     }
-    for (const auto& entry : buildReceivers)
-        entry.second->onPlanModifiedByBuilding(*this);
+    buildReceivers.notifyInPlace([&](auto& r) { r.onPlanModifiedByBuilding(*this); });
     planChanged(false, true, true);
 
     if (writesEvents())
@@ -447,8 +446,7 @@ void Plan::changeBlocks(const std::vector<int32_t>& indices, const std::vector<s
         return;
     planChanged(false, true, true);
     notifyBlocksChanged(blocks, flags);
-    for (const auto& entry : buildReceivers)
-        entry.second->onPlanModifiedByBuilding(*this);
+    buildReceivers.notifyInPlace([&](auto& r) { r.onPlanModifiedByBuilding(*this); });
 }
 
 } // namespace cp

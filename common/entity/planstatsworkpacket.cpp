@@ -1,9 +1,9 @@
 #include "common/entity/planstatsworkpacket.h"
 
 #include "common/entity/blockplan.h"
-#include "common/entity/blocktyperegistry.h"
 #include "common/entity/blockplanbsptree.h"
 #include "common/entity/blockstatistics.h"
+#include "common/entity/blocktyperegistry.h"
 
 namespace cp
 {

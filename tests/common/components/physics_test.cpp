@@ -8,8 +8,11 @@
 #include "common/entity/asleep.h"
 #include "common/entity/blockstatistics.h"
 #include "common/entity/entity.h"
+#include "common/entity/plan.h"
 #include "common/entity/programhooks.h"
+#include "common/util/math/color.h"
 #include "common/world/gameworkerpool.h"
+#include "common/world/material.h"
 #include "tests/support/logcapture.h"
 #include "tests/support/model/fakescene.h"
 
@@ -311,6 +314,13 @@ TEST_F(PhysicsTest, LerpPositionsStartsFromTheFramesBeginning)
     velocity->setAngularVelocity(glm::vec3(0, 1, 0), 1.5707964f);
     physics->lerpPositions(1.0);
     expectNear(glm::dvec3(position->getCurrent().getLook()), glm::dvec3(1, 0, 0));
+
+    // Without an axis the rotation stops instead of turning by NaN.
+    const glm::vec3 look = position->getCurrent().getLook();
+    velocity->setAngularVelocity(glm::vec3(0), 1.0f);
+    physics->lerpPositions(1.0);
+    EXPECT_EQ(velocity->getAngularSpeed(), 0.0f);
+    EXPECT_EQ(position->getCurrent().getLook(), look);
 }
 
 TEST_F(PhysicsTest, StreamsCarryTheDriftAndUpdateKinds)
@@ -456,5 +466,42 @@ TEST(PhysicsWakeUps, EveryMoveWakesASleepingEntityWithItsReason)
         EXPECT_EQ(asleep->getState(), cp::Asleep::Awake) << c.reason;
         EXPECT_EQ(asleep->getWakeReason(), c.reason);
         EXPECT_EQ(scene.woken, std::vector<Entity*>{&entity}) << c.reason;
+    }
+}
+
+TEST(PhysicsOfAPlan, FollowsThePlansStatisticsAsBlocksAreAdded)
+{
+    Entity craft;
+    auto* plan = static_cast<cp::Plan*>(craft.addComponent(cp::Plan::Type));
+    auto* position = static_cast<cp::Position*>(craft.addComponent(cp::Position::Type));
+    auto* velocity = static_cast<cp::Velocity*>(craft.addComponent(cp::Velocity::Type));
+    auto* physics = static_cast<cp::Physics*>(craft.addComponent(cp::Physics::Type));
+    craft.initialize();
+
+    plan->addBlock(glm::vec3(2, 0, 0), glm::vec3(1), -1, 0, Color(), Material(0), Matrix(), 1);
+    const double oneBlock = plan->getStatistics()->mass;
+    ASSERT_GT(oneBlock, 0.0);
+    EXPECT_EQ(physics->getMass(), oneBlock);
+    EXPECT_EQ(physics->getCenterOfMass(), glm::vec3(2, 0, 0));
+    EXPECT_EQ(position->getCurrent().getPivot(), glm::vec3(2, 0, 0));
+
+    // Twice the mass at the same momentum: half the speed.
+    velocity->setVelocity(glm::dvec3(10, 0, 0));
+    plan->addBlock(glm::vec3(4, 0, 0), glm::vec3(1), 0, 1, Color(), Material(0), Matrix(), 1);
+    EXPECT_EQ(physics->getMass(), 2 * oneBlock);
+    EXPECT_EQ(physics->getCenterOfMass(), glm::vec3(3, 0, 0));
+    EXPECT_DOUBLE_EQ(velocity->getSpeed(), 5.0);
+    EXPECT_NE(physics->getInertiaTensor(), glm::dmat3(1.0));
+
+    Entity planless;
+    planless.addComponent(cp::Physics::Type);
+    try
+    {
+        planless.initialize();
+        ADD_FAILURE();
+    }
+    catch (const std::runtime_error& e)
+    {
+        EXPECT_STREQ(e.what(), "Component Plan not found");
     }
 }

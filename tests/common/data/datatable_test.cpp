@@ -136,6 +136,13 @@ TEST(DataTable, KeyedRowsAreUniqueAndFoundByKey)
     EXPECT_EQ(reason, "Key already exists");
     EXPECT_EQ(table.getNumRows(), 2u);
     EXPECT_THROW(table.newRow(5.0f, reason), std::bad_cast);
+    // The unsearched form pads every column like newRow.
+    DataRow seven = table.newRowWithNewKey(7);
+    EXPECT_EQ(seven.getKey<int>(), 7);
+    EXPECT_EQ(seven.get<std::string>("v", "?"), "");
+    table.removeRow(2);
+    EXPECT_THROW(table.newRowWithNewKey(5.0f), std::bad_cast);
+    EXPECT_THROW(DataTable(nullptr).newRowWithNewKey(1), std::runtime_error);
 
     table.setCurrentRow(0);
     DataRow nine = table.getRow(9);

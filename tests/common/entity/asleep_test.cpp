@@ -3,6 +3,10 @@
 #include "common/components/position.h"
 #include "common/data/datastream.h"
 #include "common/entity/entity.h"
+#include "common/entity/plan.h"
+#include "common/util/math/color.h"
+#include "common/util/math/matrix.h"
+#include "common/world/material.h"
 #include "tests/support/model/fakescene.h"
 
 #include <gtest/gtest.h>
@@ -151,3 +155,18 @@ TEST_F(AsleepTest, RegistersForAwakeUpdatesAndClonesWithoutListeners)
 }
 
 } // namespace
+
+TEST(AsleepOfAPlan, PlanChangesWakeTheEntity)
+{
+    test::FakeScene scene;
+    Entity entity(&scene);
+    auto* asleep = static_cast<cp::Asleep*>(entity.addComponent(cp::Asleep::Type));
+    entity.addComponent(cp::Position(nullptr));
+    auto* plan = static_cast<cp::Plan*>(entity.addComponent(cp::Plan::Type));
+    entity.initialize();
+
+    asleep->fallAsleep();
+    plan->addBlock(glm::vec3(0), glm::vec3(1), -1, 0, Color(), Material(0), Matrix(), 1);
+    EXPECT_EQ(asleep->getState(), cp::Asleep::Awake);
+    EXPECT_EQ(asleep->getWakeReason(), "onBlockPlanChanged");
+}

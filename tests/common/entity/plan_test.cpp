@@ -17,8 +17,8 @@
 #include "common/util/math/matrix.h"
 #include "common/util/math/ray.h"
 #include "common/util/uuid.h"
-#include "common/world/gameworkerpool.h"
 #include "common/world/gamesettings.h"
+#include "common/world/gameworkerpool.h"
 #include "common/world/material.h"
 #include "tests/common/entity/planfixtures.h"
 #include "tests/support/model/fakescene.h"
@@ -28,9 +28,9 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -471,7 +471,7 @@ TEST_F(PlanTest, PlayerCraftProtectionByDifficultySwitchesAndSource)
     hull->setMaxDurability(100.0);
     hull->setDurability(50.0);
     const ProtectionCase cases[] = {
-        {-3, true, true, 0, false}, {-1, true, true, 0, false}, {-1, true, true, 1, true}, {0, true, true, 0, true},
+        {-3, true, true, 0, false}, {-1, true, true, 0, false}, {-1, true, true, 1, true},  {0, true, true, 0, true},
         {1, true, true, 0, true},   {-3, false, true, 0, true}, {3, true, false, 0, false},
     };
     const int before = GameSettings::current().getDifficulty();

@@ -36,7 +36,8 @@ TEST(PlanStatsWorkPacket, EmptyHolographicAndCancelledPlans)
     };
     BlockPlan holograms;
     test::addBox(holograms, 0, -1, glm::vec3(0.0f), glm::vec3(1.0f), 190);
-    Case cases[] = {{"empty", BlockPlan(), false, 0}, {"holograms", holograms, false, 0},
+    Case cases[] = {{"empty", BlockPlan(), false, 0},
+                    {"holograms", holograms, false, 0},
                     {"cancelled", test::threeItemTree(), true, 0}};
     for (Case& c : cases)
     {
