@@ -55,8 +55,8 @@ void BoundingSphere::connect()
     if (Plan* plan = entity->findComponent<Plan>())
         plan->addChangeReceiver(0, this);
     Position* position = entity->getComponent<Position>();
-    position->translationReceivers.insert({0, this});
-    position->orientationReceivers.insert({0, this});
+    position->translationReceivers.add(this, 0);
+    position->orientationReceivers.add(this, 0);
 }
 
 BoundingSphere* BoundingSphere::clone() const
