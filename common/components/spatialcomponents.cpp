@@ -7,6 +7,7 @@
 #include "common/components/directflightphysics.h"
 #include "common/components/dockingpartner.h"
 #include "common/components/durability.h"
+#include "common/components/intersection.h"
 #include "common/components/localpositioner.h"
 #include "common/components/parententity.h"
 #include "common/components/physics.h"
@@ -33,6 +34,7 @@ void registerSpatialComponents()
     registerComponentType<cp::ParentEntity>();
     registerComponentType<cp::LocalPositioner>();
     registerComponentType<cp::BspTree>();
+    registerComponentType<cp::Intersection>();
     registerComponentType<cp::Durability>();
     registerComponentType<cp::StructuralIntegrity>();
     registerComponentType<cp::BoundingSphere>();
