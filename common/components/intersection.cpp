@@ -1,5 +1,8 @@
 #include "common/components/intersection.h"
 
+#include "common/components/boundingbox.h"
+#include "common/components/boundingsphere.h"
+
 #include "common/components/bsptreecomponent.h"
 #include "common/entity/entity.h"
 #include "common/entity/plan.h"
@@ -31,35 +34,31 @@ namespace
 
 using Tree = BspTree::Tree;
 
-// The bounding volumes are read through their slots: the bounding box value is
-// the plan's bounding box, which that component caches; the world sphere is the
-// plan's sphere carried by the world transform.
-const BaseComponent* boundingComponent(const Entity& entity, int type)
-{
-    const BaseComponent* component = entity.getComponentAtSlot(TypeToSlot(type));
-    return component && component->getType() == type ? component : nullptr;
-}
-
 bool hasBoundingBox(const Entity& entity)
 {
-    return boundingComponent(entity, int(cp::Type::BoundingBox)) != nullptr;
+    return entity.findComponent<BoundingBox>() != nullptr;
 }
 
 // The bounding box in the entity's frame; the missing-component error without one.
 ShapedBox boundingBox(const Entity& entity)
 {
-    const int type = int(cp::Type::BoundingBox);
-    if (!boundingComponent(entity, type))
+    const BoundingBox* box = entity.findComponent<BoundingBox>();
+    if (!box)
     {
+        const int type = BoundingBox::Type;
         entity.onComponentNotFound(type);
         throw std::runtime_error("Component " + TypeToName(type) + " not found");
     }
-    const Plan* plan = entity.findComponent<Plan>();
-    return plan ? ShapedBox(plan->getBoundingBox()) : ShapedBox();
+    return ShapedBox(static_cast<const Box&>(*box));
 }
 
+// The bounding sphere in world coordinates: the component's, which follows
+// the plan and the transform; without one the plan's sphere carried by the
+// world transform.
 Sphere worldBoundingSphere(const Entity& entity)
 {
+    if (const BoundingSphere* sphere = entity.findComponent<BoundingSphere>())
+        return sphere->getSphere();
     const Plan* plan = entity.findComponent<Plan>();
     if (!plan)
         return Sphere(entity.getTranslation(), 0.0f);
@@ -340,7 +339,7 @@ bool Intersection::intersectsSphere(const Sphere& sphere) const
         return tree->intersectsSphere(local, -1);
     if (hasBoundingBox(entity))
         return boundingBox(entity).intersects(local);
-    if (boundingComponent(entity, int(cp::Type::BoundingSphere)))
+    if (entity.findComponent<BoundingSphere>())
     {
         Sphere world = worldBoundingSphere(entity);
         float reach = world.radius + sphere.radius;

@@ -1,4 +1,6 @@
 #include "common/components/intersection.h"
+#include "common/components/boundingbox.h"
+#include "common/components/boundingsphere.h"
 
 #include "common/components/bsptreecomponent.h"
 #include "common/components/position.h"
@@ -25,13 +27,6 @@
 namespace
 {
 
-// Stands for a bounding volume component: the intersection reads only its presence.
-class VolumeMarker : public cp::BaseComponent
-{
-public:
-    explicit VolumeMarker(int type) : BaseComponent(nullptr, type, TypeToSlot(type)) {}
-    VolumeMarker* clone() const override { return new VolumeMarker(getType()); }
-};
 
 // Unit blocks at the given lower corners; block i hangs on block i - 1.
 BlockPlan blocksAt(const std::vector<glm::vec3>& corners)
@@ -66,9 +61,9 @@ protected:
         if (volumes & Tree)
             entity->addComponent(cp::BspTree::Type);
         if (volumes & BoxOnly)
-            entity->addComponent(VolumeMarker(int(cp::Type::BoundingBox)));
+            entity->addComponent(cp::BoundingBox::Type);
         if (volumes & SphereOnly)
-            entity->addComponent(VolumeMarker(int(cp::Type::BoundingSphere)));
+            entity->addComponent(cp::BoundingSphere::Type);
         auto* intersection = static_cast<cp::Intersection*>(entity->addComponent(cp::Intersection::Type));
         scene.addEntity(*entity);
         entity->initialize();
