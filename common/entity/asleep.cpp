@@ -48,10 +48,8 @@ void Asleep::wakeUp(const std::string& reason)
         locked.scene->wakeUp(getEntity());
     }
     state = Awake;
-    // A copy: a listener may add listeners.
-    auto notified = listeners;
-    for (const auto& entry : notified)
-        entry.second->onAwake(*this);
+    // A listener may add listeners: notify walks a copy.
+    listeners.notify([this](CallbackReceiver& listener) { listener.onAwake(*this); });
 }
 
 void Asleep::forceWakeUp(const std::string& reason)
@@ -72,14 +70,12 @@ void Asleep::fallAsleep()
         locked.scene->putToSleep(getEntity());
     }
     state = Sleeping;
-    auto notified = listeners;
-    for (const auto& entry : notified)
-        entry.second->onAsleep(*this);
+    listeners.notify([this](CallbackReceiver& listener) { listener.onAsleep(*this); });
 }
 
 void Asleep::addListener(CallbackReceiver* listener, int32_t priority)
 {
-    listeners.insert({priority, listener});
+    listeners.add(listener, priority);
 }
 
 void Asleep::connect()

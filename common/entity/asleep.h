@@ -2,8 +2,7 @@
 
 #include "common/entity/basecomponent.h"
 #include "common/entity/plancallbacks.h"
-
-#include <boost/container/flat_set.hpp>
+#include "common/entity/receiverregistry.h"
 
 #include <cstdint>
 #include <functional>
@@ -92,7 +91,7 @@ private:
     // The part that the position component calls; made in connect, so a copy has none.
     class PositionWaker;
 
-    boost::container::flat_set<std::pair<int32_t, CallbackReceiver*>, std::greater<>> listeners;
+    ReceiverRegistry<CallbackReceiver> listeners;
     std::shared_ptr<PositionWaker> positionWaker;
     int32_t state = Undecided;
     float idleTime = 0.0f;

@@ -167,25 +167,24 @@ std::set<int> StatsBonuses::getScriptKeys(Script* script) const
 
 void StatsBonuses::registerChangeReceiver(ChangeReceiver* receiver, int32_t priority)
 {
-    changeReceivers.insert({priority, receiver});
+    changeReceivers.add(receiver, priority);
 }
 
 void StatsBonuses::registerSingleChangeReceiver(SingleChangeReceiver* receiver, int32_t priority)
 {
-    singleChangeReceivers.insert({priority, receiver});
+    singleChangeReceivers.add(receiver, priority);
 }
 
 void StatsBonuses::announce(int32_t statType)
 {
-    for (const auto& entry : singleChangeReceivers)
-        entry.second->onStatsBonusChanged(*this, statType);
+    singleChangeReceivers.notifyInPlace(
+        [this, statType](SingleChangeReceiver& receiver) { receiver.onStatsBonusChanged(*this, statType); });
     announceAll();
 }
 
 void StatsBonuses::announceAll()
 {
-    for (const auto& entry : changeReceivers)
-        entry.second->onStatsBonusesChanged(*this);
+    changeReceivers.notifyInPlace([this](ChangeReceiver& receiver) { receiver.onStatsBonusesChanged(*this); });
 }
 
 void StatsBonuses::serialize(IOutDataStream& out) const

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "common/entity/basecomponent.h"
+#include "common/entity/receiverregistry.h"
 #include "common/entity/scripts.h"
-
-#include <boost/container/flat_set.hpp>
 
 #include <cstdint>
 #include <functional>
@@ -122,8 +121,8 @@ private:
     void announce(int32_t statType);
     void announceAll();
 
-    boost::container::flat_set<std::pair<int32_t, ChangeReceiver*>, std::greater<>> changeReceivers;
-    boost::container::flat_set<std::pair<int32_t, SingleChangeReceiver*>, std::greater<>> singleChangeReceivers;
+    ReceiverRegistry<ChangeReceiver> changeReceivers;
+    ReceiverRegistry<SingleChangeReceiver> singleChangeReceivers;
     std::map<int32_t, Bonus> bonuses;
     std::unique_ptr<IndexManager> keyRegistry;
     std::map<Script*, std::set<int>> scriptKeys;
