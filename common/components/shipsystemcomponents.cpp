@@ -1,8 +1,10 @@
 #include "common/components/shipsystemcomponents.h"
 
 #include "common/components/controlunit.h"
+#include "common/components/engine.h"
 #include "common/components/gyros.h"
 #include "common/components/thrusters.h"
+#include "common/components/transporter.h"
 #include "common/entity/componentregistry.h"
 #include "common/entity/corecomponents.h"
 
@@ -12,4 +14,6 @@ void registerShipSystemComponents()
     registerComponentType<cp::ControlUnit>();
     registerComponentType<cp::Thrusters>();
     registerComponentType<cp::Gyros>();
+    registerComponentType<cp::Engine>();
+    registerComponentType<cp::Transporter>();
 }

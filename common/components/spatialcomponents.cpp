@@ -6,6 +6,7 @@
 #include "common/components/children.h"
 #include "common/components/directflightphysics.h"
 #include "common/components/dockingpartner.h"
+#include "common/components/dockingpositions.h"
 #include "common/components/durability.h"
 #include "common/components/intersection.h"
 #include "common/components/localpositioner.h"
@@ -29,6 +30,7 @@ void registerSpatialComponents()
     registerComponentType<cp::DirectFlightPhysics>();
     registerComponentType<cp::Rotator>();
     registerComponentType<cp::DockingPartner>();
+    registerComponentType<cp::DockingPositions>();
     registerComponentType<cp::WormHole>();
     registerComponentType<cp::Children>();
     registerComponentType<cp::ParentEntity>();
