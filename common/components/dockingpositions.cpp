@@ -239,8 +239,11 @@ bool DockingPositions::isDocked(Entity& entity) const
 {
     if (alwaysDocked)
         return true;
-    if (withinTransporterRange(entity))
-        return true;
+    return withinTransporterRange(entity) || atAnyEntrance(entity);
+}
+
+bool DockingPositions::atAnyEntrance(Entity& entity) const
+{
     for (int32_t dock = 0; dock < int32_t(docks.size()); ++dock)
     {
         if (isAtDockEntrance(entity, dock))

@@ -161,6 +161,7 @@ private:
     std::vector<Entity*> entitiesNearLightArea(const Dock& dock) const;
     bool meets(Entity& entity, const ShapedBox& box) const;
     bool withinTransporterRange(Entity& entity) const;
+    bool atAnyEntrance(Entity& entity) const;
     // Whether the procedure still applies to a ship of the scene; that ship.
     Entity* validShip(const DockingProcedure& procedure) const;
     void moveDockingShips();

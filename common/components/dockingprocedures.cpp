@@ -95,13 +95,8 @@ bool DockingPositions::startDocking(Entity& ship, int32_t dock)
 {
     if (&ship == getEntity() || isDocking(ship) || alwaysDocked)
         return false;
-    if (withinTransporterRange(ship))
+    if (withinTransporterRange(ship) || atAnyEntrance(ship))
         return false;
-    for (int32_t index = 0; index < int32_t(docks.size()); ++index)
-    {
-        if (isAtDockEntrance(ship, index))
-            return false;
-    }
     DockingPartner* partner = ship.findComponent<DockingPartner>();
     if (!partner)
         return false;
