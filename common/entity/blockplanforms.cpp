@@ -271,13 +271,7 @@ std::string BlockPlan::toGraphviz() const
 void BlockPlan::saveGraphviz(const boost::filesystem::path& folder, const std::string& fileName) const
 {
     // Only a plain name inside the folder: no separators, no parent steps, no drive.
-    boost::filesystem::path name(fileName);
-    if (fileName.empty() || fileName == "." || fileName == ".." ||
-        fileName.find_first_of("/\\:") != std::string::npos || name.is_absolute() || name.has_root_path())
-        throw std::invalid_argument("invalid graph file name: " + fileName);
-    boost::filesystem::path path = folder / name;
-    if (!ut::isWithinFolder(folder, path.parent_path()))
-        throw std::invalid_argument("invalid graph file name: " + fileName);
+    const boost::filesystem::path path = ut::fileInFolder(folder, fileName);
 
     FileSecurer securer;
     securer.prepareWrite(path, 0);

@@ -2,9 +2,11 @@
 
 #include "common/data/datastream.h"
 #include "common/entity/blockplan.h"
+#include "common/util/files.h"
 
 #include <boost/property_tree/ptree.hpp>
 
+#include <stdexcept>
 #include <utility>
 
 namespace
@@ -134,4 +136,23 @@ void CraftDesign::fromXml(const ptree& node)
     read.dropUnmountedTurrets();
     std::swap(plan, read.plan);
     std::swap(turretDesigns, read.turretDesigns);
+}
+
+boost::filesystem::path CraftDesign::designFilePath(const boost::filesystem::path& folder, const std::string& name)
+{
+    // The extension is ours, so a name cannot pick another kind of file.
+    if (name.empty())
+        throw std::invalid_argument("invalid file name: ");
+    return ut::fileInFolder(folder, name + ".xml");
+}
+
+void CraftDesign::saveToFolder(const boost::filesystem::path& folder, const std::string& name,
+                               const std::string& rootName) const
+{
+    saveToFile(designFilePath(folder, name), rootName);
+}
+
+int CraftDesign::loadFromFolder(const boost::filesystem::path& folder, const std::string& name)
+{
+    return loadFromFile(designFilePath(folder, name));
 }

@@ -44,6 +44,15 @@ public:
     void toXml(boost::property_tree::ptree& node) const override;
     void fromXml(const boost::property_tree::ptree& node) override;
 
+    // Design files by name: the name is a plain file name without ".xml" that
+    // stays inside the designs folder given by the caller; anything else throws
+    // std::invalid_argument before a file is touched. Saving goes through the
+    // file securer; loading returns 1 for a missing or empty file, 0 when read.
+    void saveToFolder(const boost::filesystem::path& folder, const std::string& name,
+                      const std::string& rootName) const;
+    int loadFromFolder(const boost::filesystem::path& folder, const std::string& name);
+    static boost::filesystem::path designFilePath(const boost::filesystem::path& folder, const std::string& name);
+
     std::map<int32_t, TurretDesign> turretDesigns;
 
 private:

@@ -291,6 +291,20 @@ bool isWithinFolder(fs::path folder, fs::path path)
     return false;
 }
 
+fs::path fileInFolder(const fs::path& folder, const std::string& name)
+{
+    const auto invalid = [&name]() { return std::invalid_argument("invalid file name: " + name); };
+    if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\:") != std::string::npos)
+        throw invalid();
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7f)
+            throw invalid();
+    fs::path path = folder / name;
+    if (!isWithinFolder(folder, path) || fs::weakly_canonical(path) == fs::weakly_canonical(folder))
+        throw invalid();
+    return path;
+}
+
 fs::path withoutExtension(const std::u16string& text)
 {
     fs::path path(ut::toUtf8(text));

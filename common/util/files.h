@@ -60,6 +60,11 @@ boost::filesystem::path relativePath(const boost::filesystem::path& path, const 
 // Whether the path is the folder or lies below it (exact element comparison);
 // throws boost::filesystem::filesystem_error when a canonical form cannot be found.
 bool isWithinFolder(boost::filesystem::path folder, boost::filesystem::path path);
+// The folder joined with a plain file name that players or files supplied. Throws
+// std::invalid_argument "invalid file name: <name>" for an empty name, ".", "..",
+// separators, drive colons, control characters, or a path that resolves (through
+// links too) outside the folder.
+boost::filesystem::path fileInFolder(const boost::filesystem::path& folder, const std::string& name);
 boost::filesystem::path withoutExtension(const std::u16string& text);
 std::string toForwardSlashString(const boost::filesystem::path& path);
 // The two texts joined by exactly one slash.

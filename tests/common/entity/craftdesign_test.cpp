@@ -4,7 +4,9 @@
 #include "common/entity/blockplan.h"
 #include "tests/common/entity/planfixtures.h"
 #include "tests/common/entity/xmlelement.h"
+#include "tests/support/tempfolder.h"
 
+#include <boost/filesystem.hpp>
 #include <boost/property_tree/ptree.hpp>
 
 #include <gtest/gtest.h>
@@ -198,3 +200,26 @@ TEST(CraftDesignTest, CopiesAreDeep)
 }
 
 } // namespace
+
+TEST(CraftDesignTest, DesignFilesByNameStayInsideTheDesignsFolder)
+{
+    test::TempFolder folder;
+    const boost::filesystem::path designs = folder.file("ships");
+    boost::filesystem::create_directories(designs);
+    const CraftDesign original = designWithTurrets();
+    original.saveToFolder(designs, "Ship0", "ship_design");
+    EXPECT_TRUE(boost::filesystem::exists(designs / "Ship0.xml"));
+
+    CraftDesign read;
+    ASSERT_EQ(read.loadFromFolder(designs, "Ship0"), 0);
+    EXPECT_EQ(xmlOf(read), xmlOf(original));
+    EXPECT_EQ(read.loadFromFolder(designs, "Missing"), 1);
+
+    for (const char* name : {"../Ship0", "auto/Ship0", "/tmp/Ship0", "C:Ship0", ""})
+    {
+        EXPECT_THROW(original.saveToFolder(designs, name, "ship_design"), std::invalid_argument) << name;
+        EXPECT_THROW(read.loadFromFolder(designs, name), std::invalid_argument) << name;
+    }
+    EXPECT_FALSE(boost::filesystem::exists(folder.file("Ship0.xml")));
+    EXPECT_EQ(xmlOf(read), xmlOf(original));
+}

@@ -133,6 +133,22 @@ TEST(Files, WithinFolderComparesWholeElements)
     EXPECT_FALSE(ut::isWithinFolder(folder.file("data"), folder.file("Data/sub")));
 }
 
+TEST(Files, FileInFolderAcceptsOnlyPlainNamesThatStayInside)
+{
+    test::TempFolder folder;
+    fs::create_directories(folder.file("designs"));
+    const fs::path designs = folder.file("designs");
+    EXPECT_EQ(ut::fileInFolder(designs, "ship.xml"), designs / "ship.xml");
+    EXPECT_EQ(ut::fileInFolder(designs, "my ship..xml"), designs / "my ship..xml");
+
+    fs::create_symlink(folder.path(), designs / "up");
+    put(folder.file("outside.xml"), "<secret/>");
+    fs::create_symlink(folder.file("outside.xml"), designs / "away.xml");
+    for (const std::string& name : std::vector<std::string>{"", ".", "..", "../ship.xml", "sub/ship.xml", "sub\\ship.xml", "/etc/passwd",
+                                   "C:ship.xml", std::string("a\0b", 3), "line\nbreak", "away.xml", "up"})
+        EXPECT_THROW(ut::fileInFolder(designs, name), std::invalid_argument) << name;
+}
+
 TEST(Files, PathTexts)
 {
     struct Case
