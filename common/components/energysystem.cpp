@@ -291,22 +291,22 @@ double EnergySystem::getTotalRequiredEnergy(bool withShipSystems) const
 
 double EnergySystem::getPlanProductionRate(bool withBonuses) const
 {
-    const Plan* plan = getEntity() ? getEntity()->findComponent<Plan>() : nullptr;
-    if (!plan)
-        return 0.0;
-    const double production = plan->getStatistics()->energyGeneration;
-    const auto* bonuses = withBonuses ? getEntity()->findComponent<StatsBonuses>() : nullptr;
-    return bonuses ? bonused(*bonuses, productionStat, production) : production;
+    return getPlanFigure(&BlockStatistics::energyGeneration, productionStat, withBonuses);
 }
 
 double EnergySystem::getPlanCapacity(bool withBonuses) const
 {
+    return getPlanFigure(&BlockStatistics::energyStorage, capacityStat, withBonuses);
+}
+
+double EnergySystem::getPlanFigure(double BlockStatistics::*figure, int statType, bool withBonuses) const
+{
     const Plan* plan = getEntity() ? getEntity()->findComponent<Plan>() : nullptr;
     if (!plan)
         return 0.0;
-    const double storage = plan->getStatistics()->energyStorage;
+    const double value = (*plan->getStatistics()).*figure;
     const auto* bonuses = withBonuses ? getEntity()->findComponent<StatsBonuses>() : nullptr;
-    return bonuses ? bonused(*bonuses, capacityStat, storage) : storage;
+    return bonuses ? bonused(*bonuses, statType, value) : value;
 }
 
 } // namespace cp

@@ -11,6 +11,7 @@
 #include <set>
 #include <vector>
 
+class BlockStatistics;
 enum class DescriptorKind : uint8_t;
 
 namespace cp
@@ -116,6 +117,7 @@ public:
 
 private:
     void recomputeStats(const Plan& plan, const StatsBonuses* bonuses);
+    double getPlanFigure(double BlockStatistics::*figure, int statType, bool withBonuses) const;
     void takeOn(EnergyConsumer* consumer);
 
     double productionRate = 10.0;

@@ -8,11 +8,11 @@
 #include "common/entity/entity.h"
 #include "common/entity/entitydescriptor.h"
 #include "common/entity/plan.h"
-#include "common/entity/programhooks.h"
 #include "common/entity/statsbonuses.h"
 #include "common/util/math/color.h"
 #include "common/util/math/matrix.h"
 #include "common/util/uuid.h"
+#include "tests/common/components/markrecorder.h"
 #include "tests/support/model/fakescene.h"
 
 #include <gtest/gtest.h>
@@ -48,33 +48,6 @@ public:
     double need;
     int defaultPriority;
     bool adjustable;
-};
-
-// Program hooks like the server's: records every component event.
-class EventRecorder : public ProgramHooks
-{
-public:
-    EventRecorder() : previous(ProgramHooks::install(this)) {}
-    ~EventRecorder() override { ProgramHooks::install(previous); }
-    EventRecorder(const EventRecorder&) = delete;
-    EventRecorder& operator=(const EventRecorder&) = delete;
-
-    void sendComponentEvent(const cp::BaseComponent& component, const DataStream& payload, int mode) override
-    {
-        const auto* data = static_cast<const uint8_t*>(payload.data());
-        events.push_back({&component, std::vector<uint8_t>(data, data + payload.size()), mode});
-    }
-
-    struct Event
-    {
-        const cp::BaseComponent* component;
-        std::vector<uint8_t> bytes;
-        int mode;
-    };
-    std::vector<Event> events;
-
-private:
-    ProgramHooks* previous;
 };
 
 BlockPlan oneBlock()
@@ -191,7 +164,7 @@ TEST(EnergySystem, TakesConsumersOnUnderTheirEffectivePriorityAndFollowsTheirCha
     EXPECT_EQ(bucketOf(craft.consumer(208)), std::vector<int>{10000000});
     EXPECT_EQ(bucketOf(craft.consumer(303)), std::vector<int>{2});
 
-    EventRecorder recorder;
+    test::MarkRecorder recorder;
     craft.consumer(303).setPriority(-1);
     EXPECT_EQ(bucketOf(craft.consumer(303)), std::vector<int>{-1});
     EXPECT_EQ(system.getPriorityBuckets().rbegin()->first, -1); // served last

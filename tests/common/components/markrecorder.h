@@ -1,8 +1,10 @@
 #pragma once
 
+#include "common/data/datastream.h"
 #include "common/entity/basecomponent.h"
 #include "common/entity/programhooks.h"
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -10,7 +12,8 @@ namespace test
 {
 
 // Program hooks like the server's change reporting, installed while the
-// object lives: records every sync mark as (component, full update).
+// object lives: records every sync mark as (component, full update) and every
+// component event with its payload's bytes.
 class MarkRecorder : public ProgramHooks
 {
 public:
@@ -24,7 +27,21 @@ public:
         marks.emplace_back(&component, fullUpdate);
     }
 
+    void sendComponentEvent(const cp::BaseComponent& component, const DataStream& payload, int mode) override
+    {
+        const auto* data = static_cast<const uint8_t*>(payload.data());
+        events.push_back({&component, std::vector<uint8_t>(data, data + payload.size()), mode});
+    }
+
+    struct Event
+    {
+        const cp::BaseComponent* component;
+        std::vector<uint8_t> bytes;
+        int mode;
+    };
+
     std::vector<std::pair<const cp::BaseComponent*, bool>> marks;
+    std::vector<Event> events;
 
 private:
     ProgramHooks* previous;
