@@ -1,5 +1,6 @@
 #include "common/components/structuralintegrity.h"
 
+#include "common/util/localization.h"
 #include "common/util/random.h"
 
 #include <algorithm>
@@ -28,6 +29,26 @@ bool StructuralIntegrity::protectsBlock(int32_t index) const
 StructuralIntegrity* StructuralIntegrity::clone() const
 {
     return new StructuralIntegrity(*this);
+}
+
+double StructuralIntegrity::getRequiredEnergy() const
+{
+    return requiredEnergy;
+}
+
+std::string StructuralIntegrity::getDisplayName() const
+{
+    return "Integrity"_t;
+}
+
+std::string StructuralIntegrity::getIconPath() const
+{
+    return "data/textures/icons/integrity.png";
+}
+
+int StructuralIntegrity::getDefaultPriority() const
+{
+    return 3;
 }
 
 } // namespace cp

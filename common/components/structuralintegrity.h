@@ -3,6 +3,7 @@
 #include "common/components/energyconsumer.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace cp
@@ -28,8 +29,15 @@ public:
 
     StructuralIntegrity* clone() const override;
 
+    double getRequiredEnergy() const override;
+    std::string getDisplayName() const override;
+    std::string getIconPath() const override;
+    int getDefaultPriority() const override;
+
 private:
     std::vector<int32_t> protectedBlocks;
+    // Energy drain of the plan's integrity field generators, watts.
+    double requiredEnergy = 0.0;
 };
 
 } // namespace cp

@@ -4,6 +4,7 @@
 #include "common/entity/basecomponent.h"
 #include "common/entity/programhooks.h"
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -11,8 +12,8 @@ namespace test
 {
 
 // Program hooks like the server's change reporting, installed while the
-// object lives: records every sync mark as (component, full update) and
-// every component event.
+// object lives: records every sync mark as (component, full update) and every
+// component event with its payload's bytes.
 class MarkRecorder : public ProgramHooks
 {
 public:
@@ -28,17 +29,18 @@ public:
 
     void sendComponentEvent(const cp::BaseComponent& component, const DataStream& payload, int mode) override
     {
-        events.push_back({&component, payload, mode});
+        const auto* data = static_cast<const uint8_t*>(payload.data());
+        events.push_back({&component, std::vector<uint8_t>(data, data + payload.size()), mode});
     }
-
-    std::vector<std::pair<const cp::BaseComponent*, bool>> marks;
 
     struct Event
     {
         const cp::BaseComponent* component;
-        DataStream payload;
+        std::vector<uint8_t> bytes;
         int mode;
     };
+
+    std::vector<std::pair<const cp::BaseComponent*, bool>> marks;
     std::vector<Event> events;
 
 private:
