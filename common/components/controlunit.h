@@ -131,6 +131,16 @@ public:
     // craft to where it is now (which throws without a position component).
     void stop();
 
+    // Whether the turn about the local unit axis must go on to face the local
+    // direction: false once stopping the present turn at the acceleration
+    // (radians per second squared) takes longer than reaching the direction.
+    // Throws the missing-component error without Position or Velocity.
+    bool rotatingNecessary(float acceleration, const glm::vec3& axis, const glm::vec3& look,
+                           const glm::vec3& direction) const;
+    // Whether seat 0's input works against the craft's present motion
+    // (braking or strafing against it); false at rest. Throws as above.
+    bool isBraking() const;
+
     // Queries. Seat indices out of range give 0, zero vectors or nil.
     // The seat's actions; 0 for a free seat while some other seat holds a player.
     uint32_t getControlActions(int seat) const;
