@@ -171,7 +171,7 @@ TEST(EnergySystem, TakesConsumersOnUnderTheirEffectivePriorityAndFollowsTheirCha
     ASSERT_EQ(recorder.events.size(), 1u);
     EXPECT_EQ(recorder.events[0].component, &system);
     EXPECT_EQ(recorder.events[0].mode, 1);
-    EXPECT_EQ(recorder.events[0].bytes,
+    EXPECT_EQ(recorder.events[0].bytes(),
               (std::vector<uint8_t>{1, 0x2F, 0x01, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF})); // kind 1, type 303, -1
 }
 
