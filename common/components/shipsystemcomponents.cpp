@@ -1,6 +1,7 @@
 #include "common/components/shipsystemcomponents.h"
 
 #include "common/components/controlunit.h"
+#include "common/components/damagecontributors.h"
 #include "common/components/engine.h"
 #include "common/components/gyros.h"
 #include "common/components/thrusters.h"
@@ -16,4 +17,5 @@ void registerShipSystemComponents()
     registerComponentType<cp::Gyros>();
     registerComponentType<cp::Engine>();
     registerComponentType<cp::Transporter>();
+    registerComponentType<cp::DamageContributors>();
 }
