@@ -66,7 +66,7 @@ T finiteColumn(const DataRow& row, const std::string& name, T defaultValue)
 
 } // namespace
 
-Durability::Durability(Entity* entity) : BaseComponent(entity, Type, Slot)
+Durability::Durability(Entity* entity) : BaseComponent(entity, Type, Slot), updates(updateInterval)
 {
 }
 
@@ -85,7 +85,8 @@ Durability::Durability(const Durability& other)
       weakness(other.weakness),
       destroyed(other.destroyed),
       removeEntityOnDestruction(other.removeEntityOnDestruction),
-      damageRecords(other.damageRecords)
+      damageRecords(other.damageRecords),
+      updates(updateInterval)
 {
 }
 
@@ -394,25 +395,12 @@ void Durability::connect()
 
 void Durability::onSceneChanged(IScene*, IScene* current)
 {
-    if (!current)
-        return;
-    // A scene that still holds our request (the same scene told twice, or a
-    // return before the request fell due) carries on with that one.
-    if (std::find(pendingIn.begin(), pendingIn.end(), current) != pendingIn.end())
-        return;
-    scheduleUpdate(updateInterval);
-    pendingIn.push_back(current);
+    updates.enter(*this, current);
 }
 
 void Durability::update(float timeStep)
 {
-    // Requests left in other scenes fell due no later than this one and were dropped there.
-    pendingIn.clear();
-    if (IScene* scene = getScene())
-    {
-        scheduleUpdate(updateInterval);
-        pendingIn.push_back(scene);
-    }
+    updates.next(*this);
     respawnInvincibilityTime = std::max(respawnInvincibilityTime - timeStep, 0.0f);
     logoutProtectionValid = false;
     damageRecords.clear();

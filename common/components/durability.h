@@ -5,6 +5,7 @@
 #include "common/entity/basecomponent.h"
 #include "common/entity/plancallbacks.h"
 #include "common/entity/receiverregistry.h"
+#include "common/entity/repeatingupdate.h"
 #include "common/util/uuid.h"
 
 #include <cstdint>
@@ -193,8 +194,7 @@ private:
     bool destroyed = false;
     bool removeEntityOnDestruction = true;
     std::vector<DamageRecord> damageRecords;
-    // The scenes that hold a request for our update; not copied.
-    std::vector<IScene*> pendingIn;
+    RepeatingUpdate updates;
 
     ReceiverRegistry<DamageCallbackReceiver> damageReceivers;
     ReceiverRegistry<HealCallbackReceiver> healReceivers;
