@@ -2,6 +2,7 @@
 
 #include "common/components/controlunit.h"
 #include "common/components/energysystem.h"
+#include "common/components/damagecontributors.h"
 #include "common/components/engine.h"
 #include "common/components/gyros.h"
 #include "common/components/thrusters.h"
@@ -18,4 +19,5 @@ void registerShipSystemComponents()
     registerComponentType<cp::Engine>();
     registerComponentType<cp::Transporter>();
     registerComponentType<cp::EnergySystem>();
+    registerComponentType<cp::DamageContributors>();
 }
