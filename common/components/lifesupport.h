@@ -52,16 +52,17 @@ public:
 
     // Receivers are not owned; an equal pair is stored once.
     void registerCallbackReceiver(CallbackReceiver* receiver, int32_t priority = 0);
+    using EnergyConsumer::registerCallbackReceiver;
 
     // Seconds left before the crew starts to die.
     double getGraceTime() const { return graceTime; }
     // Watts: the drain of hull, blank hull and crew quarters.
     double getPlanEnergy() const { return planEnergy; }
 
-    double getRequiredEnergy() const;
-    std::string getDisplayName() const;
-    std::string getIconPath() const;
-    int getDefaultPriority() const;
+    double getRequiredEnergy() const override;
+    std::string getDisplayName() const override;
+    std::string getIconPath() const override;
+    int getDefaultPriority() const override;
 
     // Throws std::runtime_error "Component Plan not found" without a plan.
     void connect() override;

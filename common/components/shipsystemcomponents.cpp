@@ -1,6 +1,7 @@
 #include "common/components/shipsystemcomponents.h"
 
 #include "common/components/controlunit.h"
+#include "common/components/energysystem.h"
 #include "common/components/engine.h"
 #include "common/components/gyros.h"
 #include "common/components/lifesupport.h"
@@ -19,6 +20,7 @@ void registerShipSystemComponents()
     registerComponentType<cp::Gyros>();
     registerComponentType<cp::Engine>();
     registerComponentType<cp::Transporter>();
+    registerComponentType<cp::EnergySystem>();
     registerComponentType<cp::Radar>();
     registerComponentType<cp::Scanners>();
     registerComponentType<cp::LifeSupport>();

@@ -73,11 +73,6 @@ int StructuralIntegrity::getDefaultPriority() const
     return 3;
 }
 
-bool StructuralIntegrity::isAdjustable() const
-{
-    return true;
-}
-
 void StructuralIntegrity::connect()
 {
     if (Plan* plan = getEntity()->findComponent<Plan>())

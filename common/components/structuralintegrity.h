@@ -52,13 +52,13 @@ public:
 
     // Receivers are not owned; an equal pair is stored once.
     void registerCallbackReceiver(CallbackReceiver* receiver, int32_t priority = 0);
+    using EnergyConsumer::registerCallbackReceiver;
 
     // Watts: the drain of the plan's field generators.
-    double getRequiredEnergy() const;
-    std::string getDisplayName() const;
-    std::string getIconPath() const;
-    int getDefaultPriority() const;
-    bool isAdjustable() const;
+    double getRequiredEnergy() const override;
+    std::string getDisplayName() const override;
+    std::string getIconPath() const override;
+    int getDefaultPriority() const override;
 
     void connect() override;
     // Takes over a finished computation: a result that differs from the

@@ -1,5 +1,6 @@
 #include "common/components/lifesupport.h"
 
+#include "common/data/datastream.h"
 #include "common/entity/blockplan.h"
 #include "common/entity/blockstatistics.h"
 #include "common/entity/entity.h"
@@ -173,6 +174,22 @@ TEST(LifeSupportTest, CloneKeepsGraceTimeRequirementAndFactor)
     EXPECT_EQ(copy->getGraceTime(), 70.0);
     EXPECT_EQ(copy->getRequiredEnergy(), craft.lifeSupport->getRequiredEnergy());
     EXPECT_EQ(copy->getEnergyFactor(), 0.25f);
+}
+
+TEST(LifeSupportTest, StreamFormIsTheConsumersFiveBytesWithoutTheGraceTime)
+{
+    Craft craft(60, 100);
+    craft.run(50.0, 0.0f);
+    EXPECT_EQ(craft.lifeSupport->getPriority(), 25);
+    craft.lifeSupport->setPriority(7);
+
+    DataStream stream;
+    craft.lifeSupport->serialize(stream);
+    EXPECT_EQ(stream.size(), 5u);
+    cp::LifeSupport copy(nullptr);
+    copy.deserialize(stream);
+    EXPECT_EQ(copy.getRawPriority(), 7);
+    EXPECT_EQ(copy.getGraceTime(), 120.0);
 }
 
 TEST(LifeSupportTest, RequiresAPlan)
