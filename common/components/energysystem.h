@@ -82,7 +82,8 @@ public:
     void onPriorityChanged(EnergyConsumer* consumer, int priority) override;
 
     // Joules; the store stays between 0 and the capacity. None of these marks
-    // the component for sync.
+    // the component for sync. Each refuses a value that is not finite with
+    // std::invalid_argument and changes nothing.
     void addEnergy(double amount);
     // Takes from the surplus first, the rest from the store.
     void removeEnergy(double amount);

@@ -54,12 +54,6 @@ DataStream fullStateOf(const Unit& unit)
     return stream;
 }
 
-std::vector<uint8_t> bytesOf(const DataStream& stream)
-{
-    const auto* data = static_cast<const uint8_t*>(stream.data());
-    return std::vector<uint8_t>(data, data + stream.size());
-}
-
 void expectSameSeats(const Unit& a, const Unit& b)
 {
     ASSERT_EQ(a.getSeats().size(), b.getSeats().size());
@@ -298,13 +292,11 @@ TEST(ControlUnitForms, FullStateEventIsReadAndPassedOn)
     unit.addSeat();
     ASSERT_EQ(recorder.events.size(), 1u);
     EXPECT_EQ(recorder.events[0].mode, 1);
-    EXPECT_EQ(recorder.events[0].bytes, bytesOf(fullStateOf(unit)));
-    EXPECT_EQ(recorder.events[0].bytes.size(), 1u + 40 + 2 * 53);
+    EXPECT_EQ(recorder.events[0].payload, fullStateOf(unit));
+    EXPECT_EQ(recorder.events[0].payload.size(), 1u + 40 + 2 * 53);
 
-    DataStream received;
-    received.write(recorder.events[0].bytes.data(), unsigned(recorder.events[0].bytes.size()));
     Unit receiver(nullptr);
-    receiver.readUpdate(received);
+    receiver.readUpdate(recorder.events[0].payload);
     EXPECT_EQ(receiver.getSeats().size(), 2u);
     ASSERT_EQ(recorder.events.size(), 2u);
     EXPECT_EQ(recorder.events[1].component, &receiver);

@@ -171,7 +171,7 @@ TEST(EnergySystem, TakesConsumersOnUnderTheirEffectivePriorityAndFollowsTheirCha
     ASSERT_EQ(recorder.events.size(), 1u);
     EXPECT_EQ(recorder.events[0].component, &system);
     EXPECT_EQ(recorder.events[0].mode, 1);
-    EXPECT_EQ(recorder.events[0].bytes,
+    EXPECT_EQ(recorder.events[0].bytes(),
               (std::vector<uint8_t>{1, 0x2F, 0x01, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF})); // kind 1, type 303, -1
 }
 
@@ -291,6 +291,30 @@ TEST(EnergySystem, StoreOperationsKeepItBetweenZeroAndTheCapacity)
     EXPECT_DOUBLE_EQ(system.getEnergy(), 40.0);
     system.setEnergy(-3.0);
     EXPECT_DOUBLE_EQ(system.getEnergy(), 0.0);
+
+    // Values that are not finite would poison the store for good.
+    system.setEnergy(20.0);
+    for (double bad : {std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity()})
+    {
+        EXPECT_THROW(system.addEnergy(bad), std::invalid_argument);
+        EXPECT_THROW(system.removeEnergy(bad), std::invalid_argument);
+        EXPECT_THROW(system.setEnergy(bad), std::invalid_argument);
+        EXPECT_THROW(system.setCapacity(bad), std::invalid_argument);
+        EXPECT_THROW(system.setProductionRate(bad), std::invalid_argument);
+    }
+    EXPECT_DOUBLE_EQ(system.getEnergy(), 20.0);
+    EXPECT_DOUBLE_EQ(system.getCapacity(), 40.0);
+    EXPECT_DOUBLE_EQ(system.getProductionRate(), 3.0);
+}
+
+TEST(EnergySystem, NegativeProductionSuppliesNothingRatherThanANegativeShare)
+{
+    Craft craft({FakeConsumer(303, 5.0, 2)});
+    craft.system->setCapacity(100.0);
+    craft.system->setProductionRate(-10.0);
+    craft.system->update(1.0f);
+    EXPECT_EQ(craft.consumer(303).getEnergyFactor(), 0.0f);
+    EXPECT_EQ(craft.system->getEnergy(), 0.0);
 }
 
 TEST(EnergySystem, FormsCarryOnlyTheStoredEnergy)

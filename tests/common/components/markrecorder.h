@@ -4,7 +4,6 @@
 #include "common/entity/basecomponent.h"
 #include "common/entity/programhooks.h"
 
-#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -12,8 +11,8 @@ namespace test
 {
 
 // Program hooks like the server's change reporting, installed while the
-// object lives: records every sync mark as (component, full update) and every
-// component event with its payload's bytes.
+// object lives: records every sync mark as (component, full update) and
+// every component event.
 class MarkRecorder : public ProgramHooks
 {
 public:
@@ -29,18 +28,23 @@ public:
 
     void sendComponentEvent(const cp::BaseComponent& component, const DataStream& payload, int mode) override
     {
-        const auto* data = static_cast<const uint8_t*>(payload.data());
-        events.push_back({&component, std::vector<uint8_t>(data, data + payload.size()), mode});
+        events.push_back({&component, payload, mode});
     }
+
+    std::vector<std::pair<const cp::BaseComponent*, bool>> marks;
 
     struct Event
     {
         const cp::BaseComponent* component;
-        std::vector<uint8_t> bytes;
+        DataStream payload;
         int mode;
-    };
 
-    std::vector<std::pair<const cp::BaseComponent*, bool>> marks;
+        std::vector<uint8_t> bytes() const
+        {
+            const auto* data = static_cast<const uint8_t*>(payload.data());
+            return std::vector<uint8_t>(data, data + payload.size());
+        }
+    };
     std::vector<Event> events;
 
 private:
