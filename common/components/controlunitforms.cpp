@@ -330,12 +330,15 @@ void ControlUnit::applyClientFullState(State&& state, int player)
         {
             const Seat& held = *seatOf(seat.player);
             seat.maySteer = held.maySteer;
-            // Other players' input stays theirs.
+            // Other players' input, and whether their groups are on, stays theirs.
             if (seat.player != player)
             {
                 seat.controlActions = held.controlActions;
                 seat.aimedPosition = held.aimedPosition;
                 seat.selectedObject = held.selectedObject;
+                for (size_t group = 0; group < size_t(NumGroups); ++group)
+                    if (seat.weaponGroups.test(group))
+                        state.activeWeaponGroups.set(group, activeWeaponGroups.test(group));
             }
         }
         else

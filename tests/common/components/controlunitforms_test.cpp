@@ -418,6 +418,8 @@ TEST_F(ClientInput, PilotRearrangesSeatsButNotWhoSitsWhere)
     window.addSeatWeaponGroup(3, 6);
     window.removeSeat(2);
     window.setControlActions(Unit::Fire, 1); // the gunner's input is not the pilot's to give
+    window.activeWeaponGroups.reset(1);      // nor are the gunner's groups
+    window.activeWeaponGroups.reset(6);
     recorder.events.clear();
     DataStream state = fullStateOf(window);
     unit.readClientUpdate(state, pilot);
@@ -426,6 +428,8 @@ TEST_F(ClientInput, PilotRearrangesSeatsButNotWhoSitsWhere)
     EXPECT_EQ(unit.getSeats()[1].player, gunner);
     EXPECT_EQ(unit.getSeats()[1].controlActions, 0u);
     EXPECT_TRUE(unit.getSeats()[0].maySteer);
+    EXPECT_TRUE(unit.activeWeaponGroups.test(1));
+    EXPECT_FALSE(unit.activeWeaponGroups.test(6));
     EXPECT_TRUE(log.lines.empty());
     EXPECT_EQ(recorder.events.size(), 1u);
 
