@@ -3,6 +3,7 @@
 #include "common/components/controlunit.h"
 #include "common/components/energysystem.h"
 #include "common/components/engine.h"
+#include "common/components/flightassist.h"
 #include "common/components/gyros.h"
 #include "common/components/thrusters.h"
 #include "common/components/transporter.h"
@@ -15,6 +16,7 @@ void registerShipSystemComponents()
     registerComponentType<cp::ControlUnit>();
     registerComponentType<cp::Thrusters>();
     registerComponentType<cp::Gyros>();
+    registerComponentType<cp::FlightAssist>();
     registerComponentType<cp::Engine>();
     registerComponentType<cp::Transporter>();
     registerComponentType<cp::EnergySystem>();
