@@ -98,6 +98,19 @@ TEST_F(ThrustersTest, PlanStatisticsGiveTurningRatesThrustAndRequirement)
     EXPECT_EQ(thrusters->getRequiredEnergy(), 0.0);
 }
 
+TEST_F(ThrustersTest, ThrusterBlocksBesideTheCentreTurnAboutUpAndLookOnly)
+{
+    plan->addBlock(1, glm::vec3(1.0f), glm::vec3(0.0f));
+    plan->addBlock(7, glm::vec3(1.0f), glm::vec3(4.0f, 0.0f, 0.0f));
+
+    // Offset along x only: no lever about the right axis.
+    EXPECT_EQ(thrusters->pitch, 0.0);
+    EXPECT_GT(thrusters->yaw, 0.0);
+    EXPECT_GT(thrusters->roll, 0.0);
+    EXPECT_GT(thrusters->thrust.x, 0.1f);
+    EXPECT_GT(thrusters->getRequiredEnergy(), 0.0);
+}
+
 TEST_F(ThrustersTest, FixedValuesFromTheTableSurvivePlanChangesButTheRequirementFollows)
 {
     DataTable table(nullptr);
