@@ -2,6 +2,8 @@
 
 #include "common/components/energyconsumer.h"
 
+#include <string>
+
 namespace cp
 {
 
@@ -16,6 +18,16 @@ public:
     explicit Engine(Entity* entity);
 
     BaseComponent* clone() const override;
+
+    // 0 for an AI-owned craft, else planEnergy + boostEnergy.
+    double getRequiredEnergy() const override;
+    std::string getDisplayName() const override;
+    std::string getIconPath() const override;
+    int getDefaultPriority() const override;
+
+    // Energy drain of the plan's engine blocks, and what the boost adds; watts.
+    double planEnergy = 0.0;
+    double boostEnergy = 0.0;
 };
 
 } // namespace cp

@@ -2,6 +2,8 @@
 
 #include "common/components/energyconsumer.h"
 
+#include <string>
+
 namespace cp
 {
 
@@ -18,10 +20,18 @@ public:
 
     BaseComponent* clone() const override;
 
+    // planEnergy.
+    double getRequiredEnergy() const override;
+    std::string getDisplayName() const override;
+    std::string getIconPath() const override;
+    int getDefaultPriority() const override;
+
     // Turning rates about up, right and look.
     float yaw = 0.0f;
     float pitch = 0.0f;
     float roll = 0.0f;
+    // Energy drain of the plan's gyro blocks, watts.
+    double planEnergy = 0.0;
 };
 
 } // namespace cp

@@ -2,8 +2,12 @@
 
 #include "common/components/controlunit.h"
 #include "common/components/damagecontributors.h"
+#include "common/components/energysystem.h"
 #include "common/components/engine.h"
 #include "common/components/gyros.h"
+#include "common/components/lifesupport.h"
+#include "common/components/radar.h"
+#include "common/components/scanners.h"
 #include "common/components/thrusters.h"
 #include "common/components/transporter.h"
 #include "common/entity/componentregistry.h"
@@ -17,5 +21,9 @@ void registerShipSystemComponents()
     registerComponentType<cp::Gyros>();
     registerComponentType<cp::Engine>();
     registerComponentType<cp::Transporter>();
+    registerComponentType<cp::EnergySystem>();
     registerComponentType<cp::DamageContributors>();
+    registerComponentType<cp::Radar>();
+    registerComponentType<cp::Scanners>();
+    registerComponentType<cp::LifeSupport>();
 }

@@ -2,6 +2,8 @@
 
 #include "common/components/energyconsumer.h"
 
+#include <string>
+
 namespace cp
 {
 
@@ -19,10 +21,18 @@ public:
 
     BaseComponent* clone() const override;
 
+    // planEnergy.
+    double getRequiredEnergy() const override;
+    std::string getDisplayName() const override;
+    std::string getIconPath() const override;
+    int getDefaultPriority() const override;
+
     // Turning rates about up, right and look.
     double yaw = 0.0;
     double pitch = 0.0;
     double roll = 0.0;
+    // Energy drain of the plan's thruster blocks, watts.
+    double planEnergy = 0.0;
 };
 
 } // namespace cp

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace cp::detail
 {
@@ -56,10 +57,10 @@ void SetPriorityMessage::deserialize(IInDataStream& in)
     priority = readPriority;
 }
 
-EnergyPayload readEnergyPayload(DataStream& in)
+EnergyPayload readEnergyPayload(IInDataStream& in)
 {
     in.requireRemaining(1);
-    const uint8_t kind = static_cast<const uint8_t*>(in.data())[in.getReadPosition()];
+    const uint8_t kind = static_cast<const uint8_t*>(std::as_const(in).data())[in.getReadPosition()];
     if (kind == UpdateMessage::Kind)
     {
         UpdateMessage message;

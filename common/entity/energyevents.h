@@ -58,6 +58,6 @@ using EnergyPayload = std::variant<std::monostate, UpdateMessage, SetPriorityMes
 // Reads the payload at the read position. An unknown kind reads nothing and
 // leaves the read position at the payload's start: the caller stops parsing
 // that message. A short stream throws std::out_of_range.
-EnergyPayload readEnergyPayload(DataStream& in);
+EnergyPayload readEnergyPayload(IInDataStream& in);
 
 } // namespace cp::detail

@@ -86,7 +86,7 @@ void Plan::inflictDamage(float amount, int32_t damageSource, int32_t damageType,
     }
     if (const StructuralIntegrity* integrity = findSibling<StructuralIntegrity>(*this))
     {
-        if (integrity->protectsBlock(index))
+        if (integrity->isBlockProtected(index))
         {
             applied *= 0.05f;
             reported *= 0.5f;
@@ -156,7 +156,7 @@ void Plan::inflictCollisionDamage(float amount, int32_t index, const RaySegment&
         float applied = float(std::min(double(block->maxDurability) * 1.01, remaining));
         float reported = float(std::min(own * 1.5, remaining));
         remaining -= reported;
-        if (integrity && integrity->protectsBlock(blockIndex))
+        if (integrity && integrity->isBlockProtected(blockIndex))
         {
             applied *= 0.05f;
             reported *= 0.5f;
