@@ -1,10 +1,14 @@
 #include "common/components/shipsystemcomponents.h"
 
 #include "common/components/controlunit.h"
+#include "common/components/damagecontributors.h"
 #include "common/components/energysystem.h"
 #include "common/components/engine.h"
 #include "common/components/flightassist.h"
 #include "common/components/gyros.h"
+#include "common/components/lifesupport.h"
+#include "common/components/radar.h"
+#include "common/components/scanners.h"
 #include "common/components/thrusters.h"
 #include "common/components/transporter.h"
 #include "common/entity/componentregistry.h"
@@ -20,4 +24,8 @@ void registerShipSystemComponents()
     registerComponentType<cp::Engine>();
     registerComponentType<cp::Transporter>();
     registerComponentType<cp::EnergySystem>();
+    registerComponentType<cp::DamageContributors>();
+    registerComponentType<cp::Radar>();
+    registerComponentType<cp::Scanners>();
+    registerComponentType<cp::LifeSupport>();
 }

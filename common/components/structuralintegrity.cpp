@@ -1,5 +1,12 @@
 #include "common/components/structuralintegrity.h"
 
+#include "common/components/bsptreecomponent.h"
+#include "common/entity/blockplan.h"
+#include "common/entity/blockstatistics.h"
+#include "common/entity/entity.h"
+#include "common/entity/plan.h"
+#include "common/entity/planstatsworkpacket.h"
+#include "common/entity/structuralintegrityfieldworkpacket.h"
 #include "common/util/localization.h"
 #include "common/util/random.h"
 
@@ -12,6 +19,21 @@ StructuralIntegrity::StructuralIntegrity(Entity* entity) : EnergyConsumer(entity
 {
 }
 
+StructuralIntegrity::StructuralIntegrity(const StructuralIntegrity& other)
+    : EnergyConsumer(other),
+      PlanChangeCallbackReceiver(other),
+      protectedBlocks(other.protectedBlocks),
+      requiredEnergy(other.requiredEnergy),
+      pendingWork(other.pendingWork)
+{
+}
+
+StructuralIntegrity::~StructuralIntegrity()
+{
+    if (pendingWork)
+        pendingWork->cancel();
+}
+
 void StructuralIntegrity::setProtectedBlocks(std::vector<int32_t> indices)
 {
     std::sort(indices.begin(), indices.end());
@@ -19,16 +41,16 @@ void StructuralIntegrity::setProtectedBlocks(std::vector<int32_t> indices)
     protectedBlocks = std::move(indices);
 }
 
-bool StructuralIntegrity::protectsBlock(int32_t index) const
+bool StructuralIntegrity::isBlockProtected(int32_t index) const
 {
     if (!ut::random().test(getEnergyFactor()))
         return false;
     return std::binary_search(protectedBlocks.begin(), protectedBlocks.end(), index);
 }
 
-StructuralIntegrity* StructuralIntegrity::clone() const
+void StructuralIntegrity::registerCallbackReceiver(CallbackReceiver* receiver, int32_t priority)
 {
-    return new StructuralIntegrity(*this);
+    receivers.add(receiver, priority);
 }
 
 double StructuralIntegrity::getRequiredEnergy() const
@@ -49,6 +71,67 @@ std::string StructuralIntegrity::getIconPath() const
 int StructuralIntegrity::getDefaultPriority() const
 {
     return 3;
+}
+
+void StructuralIntegrity::connect()
+{
+    if (Plan* plan = getEntity()->findComponent<Plan>())
+        plan->addChangeReceiver(Plan::getCallbackPriority(Type), this);
+}
+
+bool StructuralIntegrity::isAsyncWorkFinished()
+{
+    if (!pendingWork)
+        return true;
+    // A cancelled packet may never finish; its result is not ours either way.
+    if (pendingWork->isCancelled())
+    {
+        pendingWork.reset();
+        return true;
+    }
+    if (!pendingWork->isFinished())
+        return false;
+
+    const std::shared_ptr<StructuralIntegrityFieldWorkPacket> work = std::move(pendingWork);
+    pendingWork.reset();
+    // A run that threw leaves the covered blocks as they were.
+    if (work->completed && work->result != protectedBlocks)
+    {
+        protectedBlocks = work->result;
+        receivers.notify([this](CallbackReceiver& receiver) { receiver.onIntegrityFieldChanged(*this); });
+    }
+    return true;
+}
+
+StructuralIntegrity* StructuralIntegrity::clone() const
+{
+    return new StructuralIntegrity(*this);
+}
+
+void StructuralIntegrity::onPlanChanged(Plan&, bool)
+{
+}
+
+void StructuralIntegrity::onPlanStatisticsReady(Plan& plan, const PlanStatsWorkPacket& work)
+{
+    const std::shared_ptr<const BlockStatistics> statistics = plan.getStatistics();
+    requiredEnergy =
+        statistics ? statistics->getBlockEnergyDrain(StructuralIntegrityFieldWorkPacket::generatorBlockType) : 0.0;
+
+    if (pendingWork)
+        pendingWork->cancel();
+
+    std::shared_ptr<const ::BspTree<int>> tree;
+    if (BspTree* component = getEntity()->findComponent<BspTree>())
+        tree = component->getTree();
+
+    // Statistics that were set from outside come without a plan copy.
+    std::shared_ptr<const BlockPlan> copy = work.getPreparedPlan();
+    if (!copy)
+        copy = std::make_shared<const BlockPlan>(plan.getPlan());
+
+    pendingWork = std::make_shared<StructuralIntegrityFieldWorkPacket>(std::move(copy), std::move(tree));
+    startAsyncWork(pendingWork);
 }
 
 } // namespace cp

@@ -28,6 +28,8 @@ public:
     // Exchanges the copied items with out; the items still link into the source plan.
     void getItems(std::vector<BlockPlanItem>& out);
     void cancel() override;
+    // The plan that preparePlan built; null before. Read once the packet is finished.
+    const std::shared_ptr<BlockPlan>& getPreparedPlan() const { return preparedPlan; }
 
 protected:
     // Guards the items and the prepared plan.
