@@ -4,6 +4,7 @@
 #include "common/components/damagecontributors.h"
 #include "common/components/energysystem.h"
 #include "common/components/engine.h"
+#include "common/components/flightassist.h"
 #include "common/components/gyros.h"
 #include "common/components/lifesupport.h"
 #include "common/components/radar.h"
@@ -19,6 +20,7 @@ void registerShipSystemComponents()
     registerComponentType<cp::ControlUnit>();
     registerComponentType<cp::Thrusters>();
     registerComponentType<cp::Gyros>();
+    registerComponentType<cp::FlightAssist>();
     registerComponentType<cp::Engine>();
     registerComponentType<cp::Transporter>();
     registerComponentType<cp::EnergySystem>();
