@@ -140,6 +140,9 @@ public:
     // Whether seat 0's input works against the craft's present motion
     // (braking or strafing against it); false at rest. Throws as above.
     bool isBraking() const;
+    // Switches on the flight assist, gyros and thrusters that the entity has
+    // and that are off, before an automatic pilot steers.
+    void enableSteeringSystems();
 
     // Queries. Seat indices out of range give 0, zero vectors or nil.
     // The seat's actions; 0 for a free seat while some other seat holds a player.

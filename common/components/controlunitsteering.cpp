@@ -2,6 +2,9 @@
 // pilots use.
 #include "common/components/controlunit.h"
 
+#include "common/components/flightassist.h"
+#include "common/components/gyros.h"
+#include "common/components/thrusters.h"
 #include "common/components/velocity.h"
 #include "common/entity/entity.h"
 #include "common/util/math/matrix.h"
@@ -74,6 +77,18 @@ bool ControlUnit::isBraking() const
     if (right > 0.0f)
         return actions & StrafeLeft;
     return false;
+}
+
+void ControlUnit::enableSteeringSystems()
+{
+    Entity* entity = getEntity();
+    if (!entity)
+        return;
+    EnergyConsumer* systems[] = {entity->findComponent<FlightAssist>(), entity->findComponent<Gyros>(),
+                                 entity->findComponent<Thrusters>()};
+    for (EnergyConsumer* system : systems)
+        if (system && !system->isEnabled())
+            system->setEnabled(true);
 }
 
 } // namespace cp

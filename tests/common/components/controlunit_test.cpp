@@ -1,6 +1,9 @@
 #include "common/components/controlunit.h"
 
+#include "common/components/flightassist.h"
+#include "common/components/gyros.h"
 #include "common/components/position.h"
+#include "common/components/thrusters.h"
 #include "common/components/velocity.h"
 #include "common/entity/asleep.h"
 #include "common/entity/entity.h"
@@ -567,4 +570,20 @@ TEST(ControlUnit, SteeringHelpersNeedAVelocity)
                                                glm::vec3(1.0f, 0.0f, 0.0f)),
                      std::runtime_error);
     }
+}
+
+TEST(ControlUnit, AutomaticPilotSwitchesOnTheSteeringSystemsItHas)
+{
+    Entity craft;
+    auto* unit = static_cast<Unit*>(craft.addComponent(Unit::Type));
+    unit->enableSteeringSystems(); // none to switch
+    std::vector<cp::EnergyConsumer*> systems;
+    for (int type : {cp::FlightAssist::Type, cp::Gyros::Type, cp::Thrusters::Type})
+    {
+        systems.push_back(static_cast<cp::EnergyConsumer*>(craft.addComponent(type)));
+        systems.back()->setEnabled(false);
+    }
+    unit->enableSteeringSystems();
+    for (const cp::EnergyConsumer* system : systems)
+        EXPECT_TRUE(system->isEnabled()) << system->getType();
 }
