@@ -100,6 +100,8 @@ public:
     void registerCallback(CallbackReceiver* receiver, int32_t priority = 0) { receivers.add(receiver, priority); }
 
     // Seat management. Out-of-range seats, groups and squads are ignored.
+    // Players entering and leaving are told to the receivers; every change
+    // of the seats is sent as the full state (sendFullState).
     // Puts the player into seat 0 when free, else the lowest free seat; false
     // for player 0, a player already seated or no free seat.
     bool enterSeat(int player);
