@@ -290,9 +290,11 @@ void ControlUnit::readClientUpdate(IInDataStream& in, int playerIndex)
     in >> form;
     if (form == FullStateForm)
     {
-        // Only the pilot rearranges the seats; anyone else's full state is dropped.
+        // Only the pilot rearranges the seats; anyone else's full state is
+        // read past and dropped.
+        State state = State::read(in);
         if (seats[0].player == playerIndex)
-            applyClientFullState(State::read(in), playerIndex);
+            applyClientFullState(std::move(state), playerIndex);
     }
     else if (form == PartialUpdateForm)
     {

@@ -403,6 +403,7 @@ TEST_F(ClientInput, FullStateFromAnyoneButThePilotChangesNothing)
         state.setReadPosition(0);
         unit.readClientUpdate(state, sender);
         EXPECT_EQ(unit.getSeats().size(), 3u);
+        EXPECT_EQ(state.remaining(), 0u); // what follows in the message stays readable
     }
     EXPECT_TRUE(recorder.events.empty());
 }
