@@ -3,7 +3,6 @@
 // check that pushes idle ships out of the docks.
 #include "common/components/dockingpositions.h"
 
-#include "common/components/controlunit.h"
 #include "common/components/directflightphysics.h"
 #include "common/components/dockingpartner.h"
 #include "common/components/engine.h"
@@ -61,8 +60,7 @@ void setShipVelocity(Entity& ship, Velocity& velocity, const glm::vec3& value)
 
 bool steeredByPlayer(const Entity& entity)
 {
-    const ControlUnit* unit = entity.findComponent<ControlUnit>();
-    return unit && !unit->seats.empty() && unit->seats.front().player != 0;
+    return entity.hasPilotInFirstSeat();
 }
 
 // Removes the first equal record of each finished procedure.

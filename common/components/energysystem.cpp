@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <string>
 #include <typeinfo>
 #include <variant>
 
@@ -33,6 +34,15 @@ double requireFinite(double energy)
     if (!std::isfinite(energy))
         throw std::runtime_error("stored energy that is not finite");
     return energy;
+}
+
+// Amounts handed in by scripts and other components: a value that is not
+// finite would stay in the store for good.
+double requireFiniteArgument(double value, const char* operation)
+{
+    if (!std::isfinite(value))
+        throw std::invalid_argument(std::string(operation) + ": the value is not finite");
+    return value;
 }
 
 double bonused(const StatsBonuses& bonuses, int statType, double value)
@@ -123,7 +133,9 @@ void EnergySystem::update(float timeStep)
         total += need;
 
         const double needed = need * dt;
-        const float factor = needed > energy ? float(energy / needed) : 1.0f;
+        // A store driven below zero (a negative production set by a script)
+        // supplies nothing rather than a negative share.
+        const float factor = needed > energy ? float(std::max(energy, 0.0) / needed) : 1.0f;
         for (EnergyConsumer* consumer : bucket)
             consumer->setEnergyFactor(consumer->isEnabled() ? factor : 0.0f);
 
@@ -244,11 +256,12 @@ void EnergySystem::onPriorityChanged(EnergyConsumer* consumer, int priority)
 
 void EnergySystem::addEnergy(double amount)
 {
-    setEnergy(energy + amount);
+    setEnergy(energy + requireFiniteArgument(amount, "addEnergy"));
 }
 
 void EnergySystem::removeEnergy(double amount)
 {
+    requireFiniteArgument(amount, "removeEnergy");
     const double fromSurplus = std::min(amount, surplus);
     surplus -= fromSurplus;
     setEnergy(energy - (amount - fromSurplus));
@@ -256,6 +269,7 @@ void EnergySystem::removeEnergy(double amount)
 
 void EnergySystem::setEnergy(double value)
 {
+    requireFiniteArgument(value, "setEnergy");
     energy = std::min(value, capacity);
     if (energy < 0.0)
         energy = 0.0;
@@ -263,11 +277,13 @@ void EnergySystem::setEnergy(double value)
 
 void EnergySystem::setProductionRate(double watts)
 {
+    requireFiniteArgument(watts, "setProductionRate");
     productionRate = watts;
 }
 
 void EnergySystem::setCapacity(double joules)
 {
+    requireFiniteArgument(joules, "setCapacity");
     capacity = joules;
     if (energy > capacity)
         energy = capacity;
@@ -291,22 +307,22 @@ double EnergySystem::getTotalRequiredEnergy(bool withShipSystems) const
 
 double EnergySystem::getPlanProductionRate(bool withBonuses) const
 {
-    const Plan* plan = getEntity() ? getEntity()->findComponent<Plan>() : nullptr;
-    if (!plan)
-        return 0.0;
-    const double production = plan->getStatistics()->energyGeneration;
-    const auto* bonuses = withBonuses ? getEntity()->findComponent<StatsBonuses>() : nullptr;
-    return bonuses ? bonused(*bonuses, productionStat, production) : production;
+    return getPlanFigure(&BlockStatistics::energyGeneration, productionStat, withBonuses);
 }
 
 double EnergySystem::getPlanCapacity(bool withBonuses) const
 {
+    return getPlanFigure(&BlockStatistics::energyStorage, capacityStat, withBonuses);
+}
+
+double EnergySystem::getPlanFigure(double BlockStatistics::*figure, int statType, bool withBonuses) const
+{
     const Plan* plan = getEntity() ? getEntity()->findComponent<Plan>() : nullptr;
     if (!plan)
         return 0.0;
-    const double storage = plan->getStatistics()->energyStorage;
+    const double value = (*plan->getStatistics()).*figure;
     const auto* bonuses = withBonuses ? getEntity()->findComponent<StatsBonuses>() : nullptr;
-    return bonuses ? bonused(*bonuses, capacityStat, storage) : storage;
+    return bonuses ? bonused(*bonuses, statType, value) : value;
 }
 
 } // namespace cp

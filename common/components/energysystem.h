@@ -11,6 +11,7 @@
 #include <set>
 #include <vector>
 
+class BlockStatistics;
 enum class DescriptorKind : uint8_t;
 
 namespace cp
@@ -81,7 +82,8 @@ public:
     void onPriorityChanged(EnergyConsumer* consumer, int priority) override;
 
     // Joules; the store stays between 0 and the capacity. None of these marks
-    // the component for sync.
+    // the component for sync. Each refuses a value that is not finite with
+    // std::invalid_argument and changes nothing.
     void addEnergy(double amount);
     // Takes from the surplus first, the rest from the store.
     void removeEnergy(double amount);
@@ -116,6 +118,7 @@ public:
 
 private:
     void recomputeStats(const Plan& plan, const StatsBonuses* bonuses);
+    double getPlanFigure(double BlockStatistics::*figure, int statType, bool withBonuses) const;
     void takeOn(EnergyConsumer* consumer);
 
     double productionRate = 10.0;

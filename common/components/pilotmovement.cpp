@@ -1,6 +1,5 @@
 #include "common/components/pilotmovement.h"
 
-#include "common/components/controlunit.h"
 #include "common/entity/entity.h"
 #include "common/entity/igamecontext.h"
 #include "common/entity/iscene.h"
@@ -13,6 +12,5 @@ bool acceptsPilotMovement(const Entity& craft, int playerIndex)
     const IGameContext* context = scene ? scene->getGameContext() : nullptr;
     if (!context || context->isSafePlayerInput())
         return false;
-    const cp::ControlUnit* unit = craft.findComponent<cp::ControlUnit>();
-    return unit && !unit->seats.empty() && unit->seats.front().player == playerIndex;
+    return craft.getPilotIndex() == playerIndex;
 }

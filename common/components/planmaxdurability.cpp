@@ -87,7 +87,7 @@ void PlanMaxDurability::onPlanStatisticsReady(Plan&, const PlanStatsWorkPacket& 
     updateHull(work.allBlocksChanged || work.byBuilding);
 }
 
-void PlanMaxDurability::onDamaged(Durability&, double, int32_t, int32_t, const ut::uuid&)
+void PlanMaxDurability::onDamaged(Durability&, double, DamageSource, DamageType, const ut::uuid&)
 {
     updateHull(false);
 }

@@ -48,7 +48,7 @@ public:
     // A rebuilt, edited, replaced or loaded plan sets the maximum; any other
     // change (destruction) only caps the current value.
     void onPlanStatisticsReady(Plan& plan, const PlanStatsWorkPacket& work) override;
-    void onDamaged(Durability& durability, double amount, int32_t damageSource, int32_t damageType,
+    void onDamaged(Durability& durability, double amount, DamageSource source, DamageType type,
                    const ut::uuid& inflictor) override;
     void onHealed(Durability& durability, double amount, const ut::uuid& healer) override;
     void onBlocksRemove(Plan& plan, const std::vector<BlockPlanItem*>& blocks) override;

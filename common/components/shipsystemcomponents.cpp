@@ -1,6 +1,7 @@
 #include "common/components/shipsystemcomponents.h"
 
 #include "common/components/controlunit.h"
+#include "common/components/damagecontributors.h"
 #include "common/components/energysystem.h"
 #include "common/components/engine.h"
 #include "common/components/gyros.h"
@@ -21,6 +22,7 @@ void registerShipSystemComponents()
     registerComponentType<cp::Engine>();
     registerComponentType<cp::Transporter>();
     registerComponentType<cp::EnergySystem>();
+    registerComponentType<cp::DamageContributors>();
     registerComponentType<cp::Radar>();
     registerComponentType<cp::Scanners>();
     registerComponentType<cp::LifeSupport>();

@@ -18,11 +18,12 @@ constexpr double updateInterval = 1.0;
 namespace cp
 {
 
-DeletionTimer::DeletionTimer(Entity* entity) : BaseComponent(entity, Type, Slot)
+DeletionTimer::DeletionTimer(Entity* entity) : BaseComponent(entity, Type, Slot), updates(updateInterval)
 {
 }
 
-DeletionTimer::DeletionTimer(const DeletionTimer& other) : BaseComponent(other), timeLeft(other.timeLeft)
+DeletionTimer::DeletionTimer(const DeletionTimer& other)
+    : BaseComponent(other), timeLeft(other.timeLeft), updates(updateInterval)
 {
 }
 
@@ -46,24 +47,12 @@ void DeletionTimer::onSceneChanged(IScene*, IScene* current)
 {
     if (!current || !current->isServerSector())
         return;
-    // Back in a scene that still holds our request (the same scene again, or a
-    // return before any update elsewhere): that request carries on the chain.
-    if (std::find(pendingIn.begin(), pendingIn.end(), current) != pendingIn.end())
-        return;
-    scheduleUpdate(updateInterval);
-    pendingIn.push_back(current);
+    updates.enter(*this, current);
 }
 
 void DeletionTimer::update(float timeStep)
 {
-    // Requests left in other scenes fell due no later than this one, and were
-    // dropped there.
-    pendingIn.clear();
-    if (IScene* scene = getScene())
-    {
-        scheduleUpdate(updateInterval);
-        pendingIn.push_back(scene);
-    }
+    updates.next(*this);
     timeLeft -= timeStep;
     if (timeLeft > 0.0)
         return;

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "common/entity/basecomponent.h"
+#include "common/entity/repeatingupdate.h"
 
 #include <cstdint>
-#include <vector>
 
 enum class DescriptorKind : uint8_t;
 
@@ -44,9 +44,7 @@ public:
 
 private:
     double timeLeft = 0.0;
-    // The scenes that may still hold an update request of this component, so
-    // that entering one of them again starts no second chain of requests.
-    std::vector<IScene*> pendingIn;
+    RepeatingUpdate updates;
 };
 static_assert(DeletionTimer::Slot == TypeToSlot(DeletionTimer::Type));
 

@@ -384,6 +384,39 @@ bool Entity::hasPilot() const
     return unit && unit->hasPlayers();
 }
 
+int Entity::getPilotIndex() const
+{
+    const auto* unit = findComponent<cp::ControlUnit>();
+    return unit ? unit->getSeats().front().player : 0;
+}
+
+bool Entity::hasPilotInFirstSeat() const
+{
+    return getPilotIndex() != 0;
+}
+
+bool Entity::isPilot(int playerIndex) const
+{
+    const auto* unit = findComponent<cp::ControlUnit>();
+    return unit && unit->isPlayerAPilot(playerIndex);
+}
+
+std::vector<int> Entity::getPilotIndices() const
+{
+    std::vector<int> players;
+    if (const auto* unit = findComponent<cp::ControlUnit>())
+        for (const auto& seat : unit->getSeats())
+            if (seat.player != 0)
+                players.push_back(seat.player);
+    return players;
+}
+
+ut::uuid Entity::getSelectedObject() const
+{
+    const auto* unit = findComponent<cp::ControlUnit>();
+    return unit ? unit->getSelectedObjectId(0) : ut::uuid();
+}
+
 Entity* Entity::getParent() const
 {
     auto* link = findComponent<cp::ParentEntity>();

@@ -10,6 +10,7 @@
 #include <iosfwd>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class BlockPlanItem;
 class EntityDescriptor;
@@ -112,6 +113,15 @@ public:
     ut::uuid getDockingPartner() const;
     // Whether some seat of the control unit holds a player; false without one.
     bool hasPilot() const;
+    // From the control unit: the player in seat 0 (0 when free), whether seat
+    // 0 is held, whether some seat holds the player, the players of the held
+    // seats in seat order, and the object selected from seat 0; 0, false,
+    // false, empty and nil without one.
+    int getPilotIndex() const;
+    bool hasPilotInFirstSeat() const;
+    bool isPilot(int playerIndex) const;
+    std::vector<int> getPilotIndices() const;
+    ut::uuid getSelectedObject() const;
     // The entity this one is mounted on, resolved in the scene; null without
     // parent entity component or parent.
     Entity* getParent() const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // A faction as the entity core sees it: an AI faction, a player or an
@@ -20,4 +21,8 @@ public:
 // A player, which is a faction of its own.
 class IPlayer : public virtual IFaction
 {
+public:
+    // When the player last logged out, in the unit of the game context's
+    // getSecondsSince.
+    virtual std::size_t getLogoutTimeStamp() const = 0;
 };

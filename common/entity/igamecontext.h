@@ -23,4 +23,10 @@ public:
     // (the game setting "safe player input"); then no client movement is taken.
     // The server's context answers its setting; any other refuses client movement.
     virtual bool isSafePlayerInput() const { return true; }
+    // Whether a player of that index is connected. A context without player
+    // connections answers false.
+    virtual bool isPlayerOnline(int /*factionIndex*/) const { return false; }
+    // Seconds passed since a time stamp of the game's clock (a player's logout
+    // time). A context without a clock of its own answers 0.
+    virtual double getSecondsSince(double /*timeStamp*/) const { return 0.0; }
 };

@@ -25,9 +25,9 @@ namespace cp
 namespace
 {
 
-constexpr int32_t collisionSource = 1;
-constexpr int32_t healingSource = 3;
-constexpr int32_t noDamageType = -1;
+constexpr int32_t collisionSource = int32_t(DamageSource::Collision);
+constexpr int32_t healingSource = int32_t(DamageSource::Arbitrary);
+constexpr int32_t noDamageType = int32_t(DamageType::None);
 
 template <class T>
 T* findSibling(const Plan& plan)
@@ -185,7 +185,7 @@ void Plan::healBlock(float amount, int32_t index, const glm::vec3& position, con
     if (!block)
         return;
     const Durability* hull = findSibling<Durability>(*this);
-    const float factor = hull ? hull->getFactor() : 1.0f;
+    const float factor = hull ? hull->getMalus() : 1.0f;
     const float healed = std::min(factor * block->maxDurability - block->durability, amount);
     if (healed > 0.0f)
         block->heal(healed);

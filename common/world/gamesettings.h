@@ -13,9 +13,19 @@ public:
     int32_t getDifficulty() const { return difficulty.load(); }
     void setDifficulty(int32_t value);
 
+    // Whether the crafts of a player who logged out become invincible
+    // ("Game.LogoutInvincibility"), and after how many seconds offline
+    // ("Game.LogoutInvincibilityDelay").
+    bool getLogoutInvincibility() const { return logoutInvincibility.load(); }
+    void setLogoutInvincibility(bool value) { logoutInvincibility.store(value); }
+    uint64_t getLogoutInvincibilityDelay() const { return logoutInvincibilityDelay.load(); }
+    void setLogoutInvincibilityDelay(uint64_t seconds) { logoutInvincibilityDelay.store(seconds); }
+
     // The active settings.
     static GameSettings& current();
 
 private:
     std::atomic<int32_t> difficulty{0};
+    std::atomic<bool> logoutInvincibility{true};
+    std::atomic<uint64_t> logoutInvincibilityDelay{30};
 };

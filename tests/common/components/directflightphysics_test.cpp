@@ -53,7 +53,7 @@ protected:
     cp::ControlUnit* unit() { return fighter.findComponent<cp::ControlUnit>(); }
     const EntityPosition& current() { return position()->getCurrent(); }
     // A pilot aboard: no automatic aiming.
-    void board() { unit()->seats[0].player = 1; }
+    void board() { unit()->enterSeat(1); }
 
     Entity fighter;
 };

@@ -115,7 +115,7 @@ protected:
         if (parts & WithPilot)
         {
             auto* unit = static_cast<cp::ControlUnit*>(entity.addComponent(cp::ControlUnit::Type));
-            unit->seats.front().player = 7;
+            unit->enterSeat(7);
         }
         BlockPlan plan;
         addBlock(plan, 0, -1, glm::vec3(0.0f), hullBlock);

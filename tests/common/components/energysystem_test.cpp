@@ -8,11 +8,11 @@
 #include "common/entity/entity.h"
 #include "common/entity/entitydescriptor.h"
 #include "common/entity/plan.h"
-#include "common/entity/programhooks.h"
 #include "common/entity/statsbonuses.h"
 #include "common/util/math/color.h"
 #include "common/util/math/matrix.h"
 #include "common/util/uuid.h"
+#include "tests/common/components/markrecorder.h"
 #include "tests/support/model/fakescene.h"
 
 #include <gtest/gtest.h>
@@ -48,33 +48,6 @@ public:
     double need;
     int defaultPriority;
     bool adjustable;
-};
-
-// Program hooks like the server's: records every component event.
-class EventRecorder : public ProgramHooks
-{
-public:
-    EventRecorder() : previous(ProgramHooks::install(this)) {}
-    ~EventRecorder() override { ProgramHooks::install(previous); }
-    EventRecorder(const EventRecorder&) = delete;
-    EventRecorder& operator=(const EventRecorder&) = delete;
-
-    void sendComponentEvent(const cp::BaseComponent& component, const DataStream& payload, int mode) override
-    {
-        const auto* data = static_cast<const uint8_t*>(payload.data());
-        events.push_back({&component, std::vector<uint8_t>(data, data + payload.size()), mode});
-    }
-
-    struct Event
-    {
-        const cp::BaseComponent* component;
-        std::vector<uint8_t> bytes;
-        int mode;
-    };
-    std::vector<Event> events;
-
-private:
-    ProgramHooks* previous;
 };
 
 BlockPlan oneBlock()
@@ -191,14 +164,14 @@ TEST(EnergySystem, TakesConsumersOnUnderTheirEffectivePriorityAndFollowsTheirCha
     EXPECT_EQ(bucketOf(craft.consumer(208)), std::vector<int>{10000000});
     EXPECT_EQ(bucketOf(craft.consumer(303)), std::vector<int>{2});
 
-    EventRecorder recorder;
+    test::MarkRecorder recorder;
     craft.consumer(303).setPriority(-1);
     EXPECT_EQ(bucketOf(craft.consumer(303)), std::vector<int>{-1});
     EXPECT_EQ(system.getPriorityBuckets().rbegin()->first, -1); // served last
     ASSERT_EQ(recorder.events.size(), 1u);
     EXPECT_EQ(recorder.events[0].component, &system);
     EXPECT_EQ(recorder.events[0].mode, 1);
-    EXPECT_EQ(recorder.events[0].bytes,
+    EXPECT_EQ(recorder.events[0].bytes(),
               (std::vector<uint8_t>{1, 0x2F, 0x01, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF})); // kind 1, type 303, -1
 }
 
@@ -318,6 +291,30 @@ TEST(EnergySystem, StoreOperationsKeepItBetweenZeroAndTheCapacity)
     EXPECT_DOUBLE_EQ(system.getEnergy(), 40.0);
     system.setEnergy(-3.0);
     EXPECT_DOUBLE_EQ(system.getEnergy(), 0.0);
+
+    // Values that are not finite would poison the store for good.
+    system.setEnergy(20.0);
+    for (double bad : {std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity()})
+    {
+        EXPECT_THROW(system.addEnergy(bad), std::invalid_argument);
+        EXPECT_THROW(system.removeEnergy(bad), std::invalid_argument);
+        EXPECT_THROW(system.setEnergy(bad), std::invalid_argument);
+        EXPECT_THROW(system.setCapacity(bad), std::invalid_argument);
+        EXPECT_THROW(system.setProductionRate(bad), std::invalid_argument);
+    }
+    EXPECT_DOUBLE_EQ(system.getEnergy(), 20.0);
+    EXPECT_DOUBLE_EQ(system.getCapacity(), 40.0);
+    EXPECT_DOUBLE_EQ(system.getProductionRate(), 3.0);
+}
+
+TEST(EnergySystem, NegativeProductionSuppliesNothingRatherThanANegativeShare)
+{
+    Craft craft({FakeConsumer(303, 5.0, 2)});
+    craft.system->setCapacity(100.0);
+    craft.system->setProductionRate(-10.0);
+    craft.system->update(1.0f);
+    EXPECT_EQ(craft.consumer(303).getEnergyFactor(), 0.0f);
+    EXPECT_EQ(craft.system->getEnergy(), 0.0);
 }
 
 TEST(EnergySystem, FormsCarryOnlyTheStoredEnergy)

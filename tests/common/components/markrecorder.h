@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/data/datastream.h"
 #include "common/entity/basecomponent.h"
 #include "common/entity/programhooks.h"
 
@@ -10,7 +11,8 @@ namespace test
 {
 
 // Program hooks like the server's change reporting, installed while the
-// object lives: records every sync mark as (component, full update).
+// object lives: records every sync mark as (component, full update) and
+// every component event.
 class MarkRecorder : public ProgramHooks
 {
 public:
@@ -24,7 +26,26 @@ public:
         marks.emplace_back(&component, fullUpdate);
     }
 
+    void sendComponentEvent(const cp::BaseComponent& component, const DataStream& payload, int mode) override
+    {
+        events.push_back({&component, payload, mode});
+    }
+
     std::vector<std::pair<const cp::BaseComponent*, bool>> marks;
+
+    struct Event
+    {
+        const cp::BaseComponent* component;
+        DataStream payload;
+        int mode;
+
+        std::vector<uint8_t> bytes() const
+        {
+            const auto* data = static_cast<const uint8_t*>(payload.data());
+            return std::vector<uint8_t>(data, data + payload.size());
+        }
+    };
+    std::vector<Event> events;
 
 private:
     ProgramHooks* previous;

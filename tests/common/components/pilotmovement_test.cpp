@@ -35,8 +35,9 @@ protected:
     {
         scene.gameContext = &rules;
         auto* unit = static_cast<cp::ControlUnit*>(craft.addComponent(cp::ControlUnit(nullptr)));
-        unit->seats.front().player = pilot;
-        unit->seats.push_back({passenger, 0});
+        unit->addSeat();
+        unit->enterSeat(pilot);
+        unit->enterSeat(passenger);
         position = static_cast<cp::Position*>(craft.addComponent(cp::Position(nullptr)));
         velocity = static_cast<cp::Velocity*>(craft.addComponent(cp::Velocity(nullptr)));
         craft.setScene(&scene);

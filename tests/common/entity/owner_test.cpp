@@ -41,6 +41,7 @@ struct FakePlayer : IPlayer
     bool isAIFaction() const override { return false; }
     bool isAlliance() const override { return false; }
     std::string getName() const override { return "Pilot"; }
+    std::size_t getLogoutTimeStamp() const override { return 0; }
 };
 
 // A game with a player (1), an AI faction (2) and an alliance (3); 1 and 2 are at war.
