@@ -258,6 +258,33 @@ TEST_F(DurabilityTest, MalusOnlyGetsWorseUntilReset)
     EXPECT_EQ(listener.heals.back(), 100.0);
 }
 
+TEST_F(DurabilityTest, MarksHullChangesForSyncAndLeavesInvincibilityUnmarked)
+{
+    hull->setWeakness(DamageType::Energy, 0.5f);
+    test::MarkRecorder marks;
+    hull->setInvincible(true);
+    hull->setInvincible(false);
+    hull->setRespawnInvincibilityTime(2.0f);
+    hull->setWeakness(DamageType::Energy, 0.5f);
+    EXPECT_TRUE(marks.marks.empty());
+
+    hull->setRespawnInvincibilityTime(0.0f);
+    hull->inflictDamage(1.0, DamageSource::Weaponry, DamageType::Physical, attacker);
+    hull->heal(1.0, attacker);
+    hull->setDurability(50.0);
+    hull->setMaxDurability(120.0);
+    ASSERT_EQ(marks.marks.size(), 4u);
+    for (const auto& [component, full] : marks.marks)
+    {
+        EXPECT_EQ(component, hull);
+        EXPECT_FALSE(full);
+    }
+    hull->removeWeakness();
+    hull->resetMalus();
+    EXPECT_EQ(marks.marks.size(), 6u);
+    EXPECT_TRUE(marks.marks[4].second && marks.marks[5].second);
+}
+
 TEST_F(DurabilityTest, WeaknessChangesMakeNewRecordsAndTellReceivers)
 {
     hull->setWeakness(DamageType::Plasma, 0.25f);
