@@ -6,6 +6,7 @@
 #include "common/components/engine.h"
 #include "common/components/flightassist.h"
 #include "common/components/gyros.h"
+#include "common/components/hyperspaceengine.h"
 #include "common/components/lifesupport.h"
 #include "common/components/radar.h"
 #include "common/components/scanners.h"
@@ -28,4 +29,5 @@ void registerShipSystemComponents()
     registerComponentType<cp::Radar>();
     registerComponentType<cp::Scanners>();
     registerComponentType<cp::LifeSupport>();
+    registerComponentType<cp::HyperspaceEngine>();
 }

@@ -2,6 +2,7 @@
 
 #include "common/entity/relation.h"
 
+class Coordinates;
 class IFaction;
 class IPlayer;
 
@@ -29,4 +30,10 @@ public:
     // Seconds passed since a time stamp of the game's clock (a player's logout
     // time). A context without a clock of its own answers 0.
     virtual double getSecondsSince(double /*timeStamp*/) const { return 0.0; }
+    // Whether the sector lies outside the rifts of the galaxy. A context
+    // without a galaxy map knows no rifts and answers true.
+    virtual bool isPassable(const Coordinates& /*sector*/) const { return true; }
+    // Whether both sectors and every sector on the straight line between them
+    // are passable; true without a galaxy map.
+    virtual bool isPathPassable(const Coordinates& /*from*/, const Coordinates& /*to*/) const { return true; }
 };

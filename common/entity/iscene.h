@@ -9,6 +9,7 @@ namespace cp
 {
 class BaseComponent;
 }
+class Coordinates;
 class Entity;
 class IGameContext;
 class IShotIntersection;
@@ -111,4 +112,17 @@ public:
 
 protected:
     ComponentListRegistry componentLists;
+
+public:
+    // The position of the scene's sector in the galaxy.
+    virtual const Coordinates& getCoordinates() const = 0;
+    // Whether the entity is in the scene's set of marked entities.
+    virtual bool isEntityMarked(const Entity* entity) const = 0;
+    // The indexes of the scene's AI crafts whose ship AI attacks the entity of
+    // that index; empty when none.
+    virtual std::vector<ut::uuid> getAttackers(const ut::uuid& index) const = 0;
+    // The scene's entities of that entity type number.
+    virtual std::vector<Entity*> getEntitiesByType(int entityType) const = 0;
+    // The scene's entities that hold a component of that type number.
+    virtual std::vector<Entity*> getEntitiesByComponent(int componentType) const = 0;
 };

@@ -55,6 +55,10 @@ void ProgramHooks::sendComponentEvent(const cp::BaseComponent&, const DataStream
 {
 }
 
+void ProgramHooks::hyperspaceJump(cp::HyperspaceEngine&, const Coordinates&)
+{
+}
+
 ProgramHooks& ProgramHooks::current()
 {
     ProgramHooks* hooks = installedHooks.load();

@@ -6,7 +6,9 @@
 namespace cp
 {
 class BaseComponent;
+class HyperspaceEngine;
 }
+class Coordinates;
 class DataStream;
 class EntityDescriptor;
 class IComponentList;
@@ -47,6 +49,10 @@ public:
     virtual void markForSync(cp::BaseComponent& component, bool fullUpdate);
     // A one-off payload of a component for the players that see its entity.
     virtual void sendComponentEvent(const cp::BaseComponent& component, const DataStream& payload, int mode);
+
+    // A craft's drive has started its recharge for a jump to the target
+    // sector; the server moves the craft there, the client does nothing.
+    virtual void hyperspaceJump(cp::HyperspaceEngine& engine, const Coordinates& target);
 
     // The hooks in use: the installed ones, else the defaults.
     static ProgramHooks& current();

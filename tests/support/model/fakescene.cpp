@@ -1,6 +1,7 @@
 #include "tests/support/model/fakescene.h"
 
 #include "common/entity/entity.h"
+#include "common/entity/entitytype.h"
 
 #include <stdexcept>
 
@@ -115,6 +116,35 @@ void FakeScene::runAsyncWorkPass()
     const ComponentSet snapshot = asyncWork;
     for (cp::BaseComponent* component : snapshot)
         component->checkAsyncWorkFinished();
+}
+
+std::vector<ut::uuid> FakeScene::getAttackers(const ut::uuid& index) const
+{
+    const auto found = attackers.find(index);
+    return found == attackers.end() ? std::vector<ut::uuid>() : found->second;
+}
+
+std::vector<Entity*> FakeScene::getEntitiesByType(int entityType) const
+{
+    std::vector<Entity*> result;
+    for (const auto& [index, entity] : entities)
+    {
+        const auto* type = entity->findComponent<cp::EntityType>();
+        if (type && type->getEntityType() == entityType)
+            result.push_back(entity);
+    }
+    return result;
+}
+
+std::vector<Entity*> FakeScene::getEntitiesByComponent(int componentType) const
+{
+    std::vector<Entity*> result;
+    for (const auto& [index, entity] : entities)
+    {
+        if (entity->findComponent(componentType))
+            result.push_back(entity);
+    }
+    return result;
 }
 
 } // namespace test

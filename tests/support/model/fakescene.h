@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/entity/iscene.h"
+#include "common/world/coordinates.h"
 #include "common/util/math/sphere.h"
 #include "common/util/uuid.h"
 
@@ -107,6 +108,19 @@ private:
     };
     std::priority_queue<Deferred, std::vector<Deferred>, std::greater<>> deferred;
     ComponentSet inScene;
+
+public:
+    const Coordinates& getCoordinates() const override { return coordinates; }
+    bool isEntityMarked(const Entity* entity) const override { return markedEntities.contains(entity); }
+    std::vector<ut::uuid> getAttackers(const ut::uuid& index) const override;
+    // Walk the entities added to the scene.
+    std::vector<Entity*> getEntitiesByType(int entityType) const override;
+    std::vector<Entity*> getEntitiesByComponent(int componentType) const override;
+
+    Coordinates coordinates;
+    boost::container::flat_set<const Entity*> markedEntities;
+    // Attacked entity's index to its attackers' indexes.
+    std::map<ut::uuid, std::vector<ut::uuid>> attackers;
 };
 
 } // namespace test
