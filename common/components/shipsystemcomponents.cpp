@@ -8,6 +8,7 @@
 #include "common/components/lifesupport.h"
 #include "common/components/radar.h"
 #include "common/components/scanners.h"
+#include "common/components/shield.h"
 #include "common/components/thrusters.h"
 #include "common/components/transporter.h"
 #include "common/entity/componentregistry.h"
@@ -26,4 +27,5 @@ void registerShipSystemComponents()
     registerComponentType<cp::Radar>();
     registerComponentType<cp::Scanners>();
     registerComponentType<cp::LifeSupport>();
+    registerComponentType<cp::Shield>();
 }

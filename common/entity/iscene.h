@@ -9,6 +9,7 @@ namespace cp
 {
 class BaseComponent;
 }
+class Coordinates;
 class Entity;
 class IGameContext;
 class IShotIntersection;
@@ -108,6 +109,9 @@ public:
     }
     ComponentListRegistry& getComponentLists() { return componentLists; }
     const ComponentListRegistry& getComponentLists() const { return componentLists; }
+
+    // The coordinates of the sector that the scene simulates.
+    virtual Coordinates getSectorCoordinates() const = 0;
 
 protected:
     ComponentListRegistry componentLists;

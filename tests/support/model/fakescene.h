@@ -3,6 +3,7 @@
 #include "common/entity/iscene.h"
 #include "common/util/math/sphere.h"
 #include "common/util/uuid.h"
+#include "common/world/coordinates.h"
 
 #include <boost/container/flat_set.hpp>
 
@@ -107,6 +108,10 @@ private:
     };
     std::priority_queue<Deferred, std::vector<Deferred>, std::greater<>> deferred;
     ComponentSet inScene;
+
+public:
+    Coordinates getSectorCoordinates() const override { return sectorCoordinates; }
+    Coordinates sectorCoordinates;
 };
 
 } // namespace test
