@@ -4,6 +4,7 @@
 #include "common/components/damagecontributors.h"
 #include "common/components/energysystem.h"
 #include "common/components/engine.h"
+#include "common/components/flightassist.h"
 #include "common/components/gyros.h"
 #include "common/components/lifesupport.h"
 #include "common/components/radar.h"
@@ -11,6 +12,8 @@
 #include "common/components/shield.h"
 #include "common/components/thrusters.h"
 #include "common/components/transporter.h"
+#include "common/components/turretbases.h"
+#include "common/components/turretcontroller.h"
 #include "common/entity/componentregistry.h"
 #include "common/entity/corecomponents.h"
 
@@ -20,6 +23,7 @@ void registerShipSystemComponents()
     registerComponentType<cp::ControlUnit>();
     registerComponentType<cp::Thrusters>();
     registerComponentType<cp::Gyros>();
+    registerComponentType<cp::FlightAssist>();
     registerComponentType<cp::Engine>();
     registerComponentType<cp::Transporter>();
     registerComponentType<cp::EnergySystem>();
@@ -28,4 +32,6 @@ void registerShipSystemComponents()
     registerComponentType<cp::Scanners>();
     registerComponentType<cp::LifeSupport>();
     registerComponentType<cp::Shield>();
+    registerComponentType<cp::TurretController>();
+    registerComponentType<cp::TurretBases>();
 }

@@ -83,11 +83,16 @@ bool StructuralIntegrity::isAsyncWorkFinished()
 {
     if (!pendingWork)
         return true;
-    // A cancelled packet may never finish; its result is not ours either way.
+    // Only a destroyed copy that shared the work cancels it from outside (a
+    // new plan replaces the work before cancelling it). Its result is lost
+    // with it, so the field is computed again over the live plan.
     if (pendingWork->isCancelled())
     {
         pendingWork.reset();
-        return true;
+        const Entity* entity = getEntity();
+        if (const Plan* plan = entity ? entity->findComponent<Plan>() : nullptr)
+            startFieldComputation(std::make_shared<const BlockPlan>(plan->getPlan()));
+        return !pendingWork;
     }
     if (!pendingWork->isFinished())
         return false;
@@ -121,16 +126,19 @@ void StructuralIntegrity::onPlanStatisticsReady(Plan& plan, const PlanStatsWorkP
     if (pendingWork)
         pendingWork->cancel();
 
-    std::shared_ptr<const ::BspTree<int>> tree;
-    if (BspTree* component = getEntity()->findComponent<BspTree>())
-        tree = component->getTree();
-
     // Statistics that were set from outside come without a plan copy.
     std::shared_ptr<const BlockPlan> copy = work.getPreparedPlan();
     if (!copy)
         copy = std::make_shared<const BlockPlan>(plan.getPlan());
+    startFieldComputation(std::move(copy));
+}
 
-    pendingWork = std::make_shared<StructuralIntegrityFieldWorkPacket>(std::move(copy), std::move(tree));
+void StructuralIntegrity::startFieldComputation(std::shared_ptr<const BlockPlan> plan)
+{
+    std::shared_ptr<const ::BspTree<int>> tree;
+    if (BspTree* component = getEntity()->findComponent<BspTree>())
+        tree = component->getTree();
+    pendingWork = std::make_shared<StructuralIntegrityFieldWorkPacket>(std::move(plan), std::move(tree));
     startAsyncWork(pendingWork);
 }
 

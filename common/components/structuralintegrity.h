@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class BlockPlan;
+
 namespace cp
 {
 
@@ -62,8 +64,8 @@ public:
 
     void connect() override;
     // Takes over a finished computation: a result that differs from the
-    // covered blocks replaces them and is announced. Cancelled or failed
-    // work is dropped.
+    // covered blocks replaces them and is announced. Failed work is dropped;
+    // work cancelled by a destroyed copy is started again over the live plan.
     bool isAsyncWorkFinished() override;
     StructuralIntegrity* clone() const override;
 
@@ -73,6 +75,9 @@ public:
     void onPlanStatisticsReady(Plan& plan, const PlanStatsWorkPacket& work) override;
 
 private:
+    // The field over the plan copy, with the entity's BSP tree if it has one.
+    void startFieldComputation(std::shared_ptr<const BlockPlan> plan);
+
     ReceiverRegistry<CallbackReceiver> receivers;
     std::vector<int32_t> protectedBlocks;
     double requiredEnergy = 0.0;

@@ -178,7 +178,7 @@ TEST_F(StructuralIntegrityTest, NewPlanCancelsTheComputationInFlightAndOnlyTheNe
     stopWorkerPool();
 }
 
-TEST_F(StructuralIntegrityTest, CloneKeepsTheListAndDropsSharedWorkThatItsSourceCancelled)
+TEST_F(StructuralIntegrityTest, WorkCancelledByADestroyedCopyIsDroppedByCopiesAndRedoneByTheCraft)
 {
     start(hullsOnly());
     createWorkerPool(1);
@@ -198,7 +198,8 @@ TEST_F(StructuralIntegrityTest, CloneKeepsTheListAndDropsSharedWorkThatItsSource
     EXPECT_TRUE(copy->isAsyncWorkFinished());
     EXPECT_EQ(copy->getPendingWork(), nullptr);
     EXPECT_EQ(copy->getProtectedBlocks(), (Blocks{1}));
-    EXPECT_TRUE(integrity->waitUntilAsyncWorkFinished(10.0f));
+    ASSERT_TRUE(integrity->waitUntilAsyncWorkFinished(10.0f));
+    EXPECT_EQ(integrity->getProtectedBlocks(), (Blocks{0, 1, 2, 4}));
     stopWorkerPool();
 }
 
