@@ -4,6 +4,7 @@
 #include "common/components/bsptreecomponent.h"
 #include "common/data/datastream.h"
 #include "common/data/datatable.h"
+#include "common/data/finitevalues.h"
 #include "common/entity/blockstatistics.h"
 #include "common/entity/descriptorkinds.h"
 #include "common/entity/entity.h"
@@ -45,24 +46,10 @@ constexpr uint64_t hitBytes = 3 * 4 + 16;
 template <class T>
 T readFinite(IInDataStream& in)
 {
-    T value{};
-    in >> value;
-    if (!std::isfinite(value))
-        throw std::runtime_error("shield stream holds a non-finite value");
-    return value;
+    return ut::readFinite<T>(in, "shield stream holds a non-finite value");
 }
 
-// A saved value that is not finite reads as the column's default.
-template <class T>
-T finiteColumn(const DataRow& row, const std::string& name, T defaultValue)
-{
-    const T value = row.get(name, defaultValue);
-    if (std::isfinite(value))
-        return value;
-    ut::err << "Warning: Exception while reading " << name
-            << " from data column: value is not finite, returning default" << std::endl;
-    return defaultValue;
-}
+using ut::finiteColumn;
 
 struct ResistanceValues
 {
