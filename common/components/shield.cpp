@@ -127,9 +127,10 @@ Shield::Shield(const Shield& other)
       rechargeDelayWhenDown(other.rechargeDelayWhenDown),
       hits(other.hits),
       bounds(other.bounds),
-      boundingSphere(other.boundingSphere),
-      pendingWork(other.pendingWork)
+      boundingSphere(other.boundingSphere)
 {
+    // The shape work in flight stays with the source alone: each cancels
+    // its own work, so a copy that goes away cannot cancel the source's.
 }
 
 Shield::~Shield()

@@ -101,8 +101,8 @@ public:
 
     explicit Shield(Entity* entity);
     // Every value, the hits, the bounds and the sphere of the shape (not its
-    // boxes nor its tree) and the shape work in flight; the resistance record
-    // is shared; no entity and no receivers.
+    // boxes, its tree nor the shape work in flight); the resistance record is
+    // shared; no entity and no receivers.
     Shield(const Shield& other);
     // Cancels the shape work in flight.
     ~Shield() override;

@@ -558,6 +558,19 @@ TEST(Shield, NewShapeWorkCancelsThePendingOneAndOnlyTheNewestIsTakenOver)
 TEST(Shield, CopiesKeepTheValuesAndBoundsButNeitherBoxesNorReceivers)
 {
     Craft craft(false);
+    {
+        // A copy that goes away leaves the source's shape work running.
+        createWorkerPool(1);
+        craft.scene.asyncEnabled = true;
+        craft.shield->startShapeWork(nullptr);
+        std::unique_ptr<Shield> passing(craft.shield->clone());
+        EXPECT_EQ(passing->getPendingShapeWork(), nullptr);
+        passing.reset();
+        ASSERT_TRUE(craft.shield->getPendingShapeWork());
+        EXPECT_FALSE(craft.shield->getPendingShapeWork()->isCancelled());
+        ASSERT_TRUE(craft.shield->waitUntilAsyncWorkFinished(10.0f));
+        stopWorkerPool();
+    }
     craft.shield->setResistance(DamageType::Energy, 0.5f);
     craft.shield->inflictDamage(10.0, DamageSource::Weaponry, DamageType::Physical, glm::vec3(0.0f), attacker(1));
     std::unique_ptr<Shield> copy(craft.shield->clone());
