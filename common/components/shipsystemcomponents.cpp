@@ -10,6 +10,7 @@
 #include "common/components/scanners.h"
 #include "common/components/thrusters.h"
 #include "common/components/transporter.h"
+#include "common/components/weapons.h"
 #include "common/entity/componentregistry.h"
 #include "common/entity/corecomponents.h"
 
@@ -26,4 +27,5 @@ void registerShipSystemComponents()
     registerComponentType<cp::Radar>();
     registerComponentType<cp::Scanners>();
     registerComponentType<cp::LifeSupport>();
+    registerComponentType<cp::Weapons>();
 }

@@ -9,9 +9,11 @@ namespace cp
 {
 class BaseComponent;
 }
+class Beam;
 class Entity;
 class IGameContext;
 class IShotIntersection;
+class Projectile;
 class Sphere;
 namespace ut
 {
@@ -108,6 +110,11 @@ public:
     }
     ComponentListRegistry& getComponentLists() { return componentLists; }
     const ComponentListRegistry& getComponentLists() const { return componentLists; }
+
+    // A new shot with every field at its default, kept and owned by the
+    // scene. The caller holds the scene's mutex.
+    virtual Projectile* createProjectile() = 0;
+    virtual Beam* createBeam() = 0;
 
 protected:
     ComponentListRegistry componentLists;
