@@ -100,6 +100,8 @@ public:
     void registerCallback(CallbackReceiver* receiver, int32_t priority = 0) { receivers.add(receiver, priority); }
 
     // Seat management. Out-of-range seats, groups and squads are ignored.
+    // Players entering and leaving are told to the receivers; every change
+    // of the seats is sent as the full state (sendFullState).
     // Puts the player into seat 0 when free, else the lowest free seat; false
     // for player 0, a player already seated or no free seat.
     bool enterSeat(int player);
@@ -130,6 +132,19 @@ public:
     // Clears the pilot seat's actions and the desired velocity and sends the
     // craft to where it is now (which throws without a position component).
     void stop();
+
+    // Whether the turn about the local unit axis must go on to face the local
+    // direction: false once stopping the present turn at the acceleration
+    // (radians per second squared) takes longer than reaching the direction.
+    // Throws the missing-component error without Position or Velocity.
+    bool rotatingNecessary(float acceleration, const glm::vec3& axis, const glm::vec3& look,
+                           const glm::vec3& direction) const;
+    // Whether seat 0's input works against the craft's present motion
+    // (braking or strafing against it); false at rest. Throws as above.
+    bool isBraking() const;
+    // Switches on the flight assist, gyros and thrusters that the entity has
+    // and that are off, before an automatic pilot steers.
+    void enableSteeringSystems();
 
     // Queries. Seat indices out of range give 0, zero vectors or nil.
     // The seat's actions; 0 for a free seat while some other seat holds a player.

@@ -290,9 +290,11 @@ void ControlUnit::readClientUpdate(IInDataStream& in, int playerIndex)
     in >> form;
     if (form == FullStateForm)
     {
-        // Only the pilot rearranges the seats; anyone else's full state is dropped.
+        // Only the pilot rearranges the seats; anyone else's full state is
+        // read past and dropped.
+        State state = State::read(in);
         if (seats[0].player == playerIndex)
-            applyClientFullState(State::read(in), playerIndex);
+            applyClientFullState(std::move(state), playerIndex);
     }
     else if (form == PartialUpdateForm)
     {
@@ -330,12 +332,15 @@ void ControlUnit::applyClientFullState(State&& state, int player)
         {
             const Seat& held = *seatOf(seat.player);
             seat.maySteer = held.maySteer;
-            // Other players' input stays theirs.
+            // Other players' input, and whether their groups are on, stays theirs.
             if (seat.player != player)
             {
                 seat.controlActions = held.controlActions;
                 seat.aimedPosition = held.aimedPosition;
                 seat.selectedObject = held.selectedObject;
+                for (size_t group = 0; group < size_t(NumGroups); ++group)
+                    if (seat.weaponGroups.test(group))
+                        state.activeWeaponGroups.set(group, activeWeaponGroups.test(group));
             }
         }
         else

@@ -4,12 +4,15 @@
 #include "common/components/damagecontributors.h"
 #include "common/components/energysystem.h"
 #include "common/components/engine.h"
+#include "common/components/flightassist.h"
 #include "common/components/gyros.h"
 #include "common/components/lifesupport.h"
 #include "common/components/radar.h"
 #include "common/components/scanners.h"
 #include "common/components/thrusters.h"
 #include "common/components/transporter.h"
+#include "common/components/turretbases.h"
+#include "common/components/turretcontroller.h"
 #include "common/components/weapons.h"
 #include "common/entity/componentregistry.h"
 #include "common/entity/corecomponents.h"
@@ -20,6 +23,7 @@ void registerShipSystemComponents()
     registerComponentType<cp::ControlUnit>();
     registerComponentType<cp::Thrusters>();
     registerComponentType<cp::Gyros>();
+    registerComponentType<cp::FlightAssist>();
     registerComponentType<cp::Engine>();
     registerComponentType<cp::Transporter>();
     registerComponentType<cp::EnergySystem>();
@@ -27,5 +31,7 @@ void registerShipSystemComponents()
     registerComponentType<cp::Radar>();
     registerComponentType<cp::Scanners>();
     registerComponentType<cp::LifeSupport>();
+    registerComponentType<cp::TurretController>();
+    registerComponentType<cp::TurretBases>();
     registerComponentType<cp::Weapons>();
 }

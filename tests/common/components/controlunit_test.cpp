@@ -1,13 +1,19 @@
 #include "common/components/controlunit.h"
 
+#include "common/components/flightassist.h"
+#include "common/components/gyros.h"
 #include "common/components/position.h"
+#include "common/components/thrusters.h"
 #include "common/components/velocity.h"
 #include "common/entity/asleep.h"
 #include "common/entity/entity.h"
+#include "common/util/math/matrix.h"
 #include "tests/common/components/markrecorder.h"
 #include "tests/support/model/fakescene.h"
 
 #include <gtest/gtest.h>
+
+#include <glm/geometric.hpp>
 
 #include <memory>
 #include <stdexcept>
@@ -448,3 +454,136 @@ TEST_F(SteeredCraft, TurningAndSpeedWakeTheCraftButStrafingDoesNot)
 }
 
 } // namespace
+
+// A craft at the origin, looking along +z with up +y and right +x, turned a
+// quarter about its up axis when a test asks, so that its local frame differs
+// from the world's.
+class MovingCraft : public testing::Test
+{
+protected:
+    MovingCraft()
+    {
+        for (int type : {cp::Position::Type, cp::Velocity::Type, Unit::Type})
+            craft.addComponent(type);
+    }
+
+    void turnQuarter()
+    {
+        // Right is world -z, look world +x.
+        Matrix rotation;
+        rotation.setRight(glm::vec3(0.0f, 0.0f, -1.0f));
+        rotation.setUp(glm::vec3(0.0f, 1.0f, 0.0f));
+        rotation.setLook(glm::vec3(1.0f, 0.0f, 0.0f));
+        craft.findComponent<cp::Position>()->setOrientation(rotation);
+    }
+
+    Unit& unit() { return *craft.findComponent<Unit>(); }
+    cp::Velocity& velocity() { return *craft.findComponent<cp::Velocity>(); }
+
+    Entity craft;
+};
+
+TEST_F(MovingCraft, BrakingIsInputAgainstThePresentMotion)
+{
+    struct Case
+    {
+        const char* name;
+        glm::vec3 velocity;
+        uint32_t actions;
+        float desired;
+        bool braking;
+    };
+    const Case cases[] = {
+        {"at rest", glm::vec3(0.0f), Unit::StrafeDown | Unit::StrafeLeft, -1.0f, false},
+        {"nearly at rest", glm::vec3(0.09f, 0.0f, 0.0f), Unit::StrafeLeft, -1.0f, false},
+        {"reverse while flying forward", {0.0f, 0.0f, 5.0f}, 0, -0.1f, true},
+        {"forward while flying forward", {0.0f, 0.0f, 5.0f}, 0, 0.5f, false},
+        {"reverse while flying backward", {0.0f, 0.0f, -5.0f}, 0, -0.1f, false},
+        {"down while rising", {0.0f, 5.0f, 0.0f}, Unit::StrafeDown, 0.0f, true},
+        {"up while rising", {0.0f, 5.0f, 0.0f}, Unit::StrafeUp, 0.0f, false},
+        {"up while sinking", {0.0f, -5.0f, 0.0f}, Unit::StrafeUp, 0.0f, true},
+        {"left while moving right", {5.0f, 0.0f, 0.0f}, Unit::StrafeLeft, 0.0f, true},
+        {"right while moving right", {5.0f, 0.0f, 0.0f}, Unit::StrafeRight, 0.0f, false},
+        {"right while moving left", {-5.0f, 0.0f, 0.0f}, Unit::StrafeRight, 0.0f, true},
+    };
+    for (const Case& c : cases)
+    {
+        velocity().setVelocity(c.velocity);
+        unit().setControlActions(c.actions, 0);
+        unit().setDesiredVelocity(c.desired);
+        EXPECT_EQ(unit().isBraking(), c.braking) << c.name;
+    }
+
+    // The axes are the craft's: after a quarter turn its right axis is world -z.
+    turnQuarter();
+    velocity().setVelocity(glm::vec3(0.0f, 0.0f, -5.0f));
+    unit().setControlActions(Unit::StrafeLeft, 0);
+    unit().setDesiredVelocity(0.0f);
+    EXPECT_TRUE(unit().isBraking());
+}
+
+TEST_F(MovingCraft, TurningGoesOnUntilStoppingTakesLongerThanArriving)
+{
+    const glm::vec3 up(0.0f, 1.0f, 0.0f);
+    const glm::vec3 look(0.0f, 0.0f, 1.0f);
+    const glm::vec3 right(1.0f, 0.0f, 0.0f);
+    const glm::vec3 quarterRight = glm::normalize(glm::vec3(1.0f, 0.0f, 1.0f));
+    struct Case
+    {
+        const char* name;
+        float spin; // about the world's up axis
+        glm::vec3 direction;
+        bool necessary;
+    };
+    const Case cases[] = {
+        {"at rest with the target aside", 0.0f, quarterRight, true},
+        {"slow turn far from the target", 0.1f, quarterRight, true},        // 0.1 / 1 <= 0.785 / 0.1
+        {"fast turn close to the target", 2.0f, quarterRight, false},       // 2 / 1 > 0.785 / 2
+        {"target reached while turning", 0.5f, look, false},
+        {"target reached at rest", 0.0f, look, true},                       // 0 / 0 keeps turning
+        {"target along the axis", 0.5f, up, false},                         // nothing to turn about this axis
+    };
+    for (const Case& c : cases)
+    {
+        velocity().setAngularVelocity(up, c.spin);
+        EXPECT_EQ(unit().rotatingNecessary(1.0f, up, look, c.direction), c.necessary) << c.name;
+    }
+
+    // The spin is brought into the craft's frame: turned a quarter, a craft
+    // spinning fast about world x rolls about its own look axis and has no
+    // pitch to stop.
+    turnQuarter();
+    velocity().setAngularVelocity(right, 2.0f);
+    EXPECT_TRUE(unit().rotatingNecessary(1.0f, right, look, glm::normalize(glm::vec3(0.0f, 1.0f, 1.0f))));
+}
+
+TEST(ControlUnit, SteeringHelpersNeedAVelocity)
+{
+    Entity craft;
+    craft.addComponent(cp::Position::Type);
+    auto* unit = static_cast<Unit*>(craft.addComponent(Unit::Type));
+    Unit loose(nullptr);
+    for (Unit* tested : {unit, &loose})
+    {
+        EXPECT_THROW(tested->isBraking(), std::runtime_error);
+        EXPECT_THROW(tested->rotatingNecessary(1.0f, glm::vec3(0.0f, 1.0f, 0.0f), glm::vec3(0.0f, 0.0f, 1.0f),
+                                               glm::vec3(1.0f, 0.0f, 0.0f)),
+                     std::runtime_error);
+    }
+}
+
+TEST(ControlUnit, AutomaticPilotSwitchesOnTheSteeringSystemsItHas)
+{
+    Entity craft;
+    auto* unit = static_cast<Unit*>(craft.addComponent(Unit::Type));
+    unit->enableSteeringSystems(); // none to switch
+    std::vector<cp::EnergyConsumer*> systems;
+    for (int type : {cp::FlightAssist::Type, cp::Gyros::Type, cp::Thrusters::Type})
+    {
+        systems.push_back(static_cast<cp::EnergyConsumer*>(craft.addComponent(type)));
+        systems.back()->setEnabled(false);
+    }
+    unit->enableSteeringSystems();
+    for (const cp::EnergyConsumer* system : systems)
+        EXPECT_TRUE(system->isEnabled()) << system->getType();
+}

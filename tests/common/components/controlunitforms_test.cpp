@@ -403,6 +403,7 @@ TEST_F(ClientInput, FullStateFromAnyoneButThePilotChangesNothing)
         state.setReadPosition(0);
         unit.readClientUpdate(state, sender);
         EXPECT_EQ(unit.getSeats().size(), 3u);
+        EXPECT_EQ(state.remaining(), 0u); // what follows in the message stays readable
     }
     EXPECT_TRUE(recorder.events.empty());
 }
@@ -418,6 +419,8 @@ TEST_F(ClientInput, PilotRearrangesSeatsButNotWhoSitsWhere)
     window.addSeatWeaponGroup(3, 6);
     window.removeSeat(2);
     window.setControlActions(Unit::Fire, 1); // the gunner's input is not the pilot's to give
+    window.activeWeaponGroups.reset(1);      // nor are the gunner's groups
+    window.activeWeaponGroups.reset(6);
     recorder.events.clear();
     DataStream state = fullStateOf(window);
     unit.readClientUpdate(state, pilot);
@@ -426,6 +429,8 @@ TEST_F(ClientInput, PilotRearrangesSeatsButNotWhoSitsWhere)
     EXPECT_EQ(unit.getSeats()[1].player, gunner);
     EXPECT_EQ(unit.getSeats()[1].controlActions, 0u);
     EXPECT_TRUE(unit.getSeats()[0].maySteer);
+    EXPECT_TRUE(unit.activeWeaponGroups.test(1));
+    EXPECT_FALSE(unit.activeWeaponGroups.test(6));
     EXPECT_TRUE(log.lines.empty());
     EXPECT_EQ(recorder.events.size(), 1u);
 

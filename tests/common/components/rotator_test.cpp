@@ -6,6 +6,7 @@
 #include "common/components/thrusters.h"
 #include "common/components/velocity.h"
 #include "common/entity/entity.h"
+#include "common/entity/plan.h"
 #include "common/util/math/matrix.h"
 
 #include <gtest/gtest.h>
@@ -27,27 +28,31 @@ struct Drive
 };
 
 // A craft whose thrusters and gyros give the same rates about all three axes,
-// or lack either part.
+// or lack either part. The rates are set after the set-up, in which the plan
+// tells both its first statistics.
 Entity makeCraft(std::optional<Drive> drive, bool withThrusters = true, bool withGyros = true)
 {
     Entity craft;
     craft.addComponent(cp::Position::Type);
+    craft.addComponent(cp::Plan::Type);
     craft.addComponent(cp::Velocity::Type);
     craft.addComponent(cp::ControlUnit::Type);
     if (drive && withThrusters)
+        craft.addComponent(cp::Thrusters::Type);
+    if (drive && withGyros)
+        craft.addComponent(cp::Gyros::Type);
+    craft.addComponent(cp::Rotator::Type);
+    craft.initialize();
+    if (auto* thrusters = craft.findComponent<cp::Thrusters>())
     {
-        auto* thrusters = static_cast<cp::Thrusters*>(craft.addComponent(cp::Thrusters::Type));
         thrusters->yaw = thrusters->pitch = thrusters->roll = drive->thrusters;
         thrusters->setEnergyFactor(drive->thrustersFactor);
     }
-    if (drive && withGyros)
+    if (auto* gyros = craft.findComponent<cp::Gyros>())
     {
-        auto* gyros = static_cast<cp::Gyros*>(craft.addComponent(cp::Gyros::Type));
         gyros->yaw = gyros->pitch = gyros->roll = drive->gyros;
         gyros->setEnergyFactor(drive->gyrosFactor);
     }
-    craft.addComponent(cp::Rotator::Type);
-    craft.initialize();
     return craft;
 }
 
