@@ -240,6 +240,13 @@ TEST(WeaponsTest, TableFormRoundTripsAndMissingColumnsGiveTheirFallbacks)
     EXPECT_LE(old.getDescriptions().size(), 2u);
 }
 
+TEST(WeaponsTest, SceneUpdatesItEveryFrameAndInTheWeakUpdate)
+{
+    test::ArmedEntity armed;
+    EXPECT_EQ(armed.scene.updated.count(armed.weapons), 1u);
+    EXPECT_TRUE(armed.weapons->updatesInWeakUpdate());
+}
+
 TEST(WeaponsTest, CloneOwnsItsRecordsAndHearsNoReceivers)
 {
     test::ArmedEntity armed;
