@@ -14,6 +14,7 @@
 #include "common/components/transporter.h"
 #include "common/components/turretbases.h"
 #include "common/components/turretcontroller.h"
+#include "common/components/weapons.h"
 #include "common/entity/componentregistry.h"
 #include "common/entity/corecomponents.h"
 
@@ -34,4 +35,5 @@ void registerShipSystemComponents()
     registerComponentType<cp::Shield>();
     registerComponentType<cp::TurretController>();
     registerComponentType<cp::TurretBases>();
+    registerComponentType<cp::Weapons>();
 }

@@ -10,9 +10,11 @@ namespace cp
 class BaseComponent;
 }
 class Coordinates;
+class Beam;
 class Entity;
 class IGameContext;
 class IShotIntersection;
+class Projectile;
 class Sphere;
 namespace ut
 {
@@ -112,6 +114,10 @@ public:
 
     // The coordinates of the sector that the scene simulates.
     virtual Coordinates getSectorCoordinates() const = 0;
+    // A new shot with every field at its default, kept and owned by the
+    // scene. The caller holds the scene's mutex.
+    virtual Projectile* createProjectile() = 0;
+    virtual Beam* createBeam() = 0;
 
 protected:
     ComponentListRegistry componentLists;

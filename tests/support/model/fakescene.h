@@ -4,11 +4,14 @@
 #include "common/util/math/sphere.h"
 #include "common/util/uuid.h"
 #include "common/world/coordinates.h"
+#include "common/world/beam.h"
+#include "common/world/projectile.h"
 
 #include <boost/container/flat_set.hpp>
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <queue>
 #include <vector>
@@ -112,6 +115,19 @@ private:
 public:
     Coordinates getSectorCoordinates() const override { return sectorCoordinates; }
     Coordinates sectorCoordinates;
+    // Shots made through the scene, in creation order.
+    Projectile* createProjectile() override { return keep(std::make_unique<Projectile>()); }
+    Beam* createBeam() override { return keep(std::make_unique<Beam>()); }
+    std::vector<std::unique_ptr<Shot>> shots;
+
+private:
+    template <class T>
+    T* keep(std::unique_ptr<T> shot)
+    {
+        T* raw = shot.get();
+        shots.push_back(std::move(shot));
+        return raw;
+    }
 };
 
 } // namespace test
