@@ -329,7 +329,7 @@ HyperspaceEngine::JumpResult HyperspaceEngine::checkJump(const Coordinates& targ
     const IScene* scene = getScene();
     if (!scene)
         throw std::runtime_error("a craft outside every sector cannot jump");
-    const Coordinates& sector = scene->getCoordinates();
+    const Coordinates sector = scene->getSectorCoordinates();
     if (distance(sector, target) > reach)
         return JumpResult::OutOfReach;
 
@@ -355,7 +355,7 @@ void HyperspaceEngine::performJump(const Coordinates& target)
     float share = 1.0f;
     if (const IScene* scene = getScene())
     {
-        share = distance(scene->getCoordinates(), target) / reach;
+        share = distance(scene->getSectorCoordinates(), target) / reach;
         // 0 / 0 with a reach bonused down to 0: charge the full time.
         if (std::isnan(share))
             share = 1.0f;

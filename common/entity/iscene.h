@@ -10,9 +10,11 @@ namespace cp
 class BaseComponent;
 }
 class Coordinates;
+class Beam;
 class Entity;
 class IGameContext;
 class IShotIntersection;
+class Projectile;
 class Sphere;
 namespace ut
 {
@@ -110,12 +112,17 @@ public:
     ComponentListRegistry& getComponentLists() { return componentLists; }
     const ComponentListRegistry& getComponentLists() const { return componentLists; }
 
+    // The coordinates of the sector that the scene simulates.
+    virtual Coordinates getSectorCoordinates() const = 0;
+    // A new shot with every field at its default, kept and owned by the
+    // scene. The caller holds the scene's mutex.
+    virtual Projectile* createProjectile() = 0;
+    virtual Beam* createBeam() = 0;
+
 protected:
     ComponentListRegistry componentLists;
 
 public:
-    // The position of the scene's sector in the galaxy.
-    virtual const Coordinates& getCoordinates() const = 0;
     // Whether the entity is in the scene's set of marked entities.
     virtual bool isEntityMarked(const Entity* entity) const = 0;
     // The indexes of the scene's AI crafts whose ship AI attacks the entity of

@@ -280,7 +280,7 @@ TEST_F(HyperspaceEngineTest, JumpStartsARechargeOfAtLeastHalfTheTimeAndFiveSecon
 TEST_F(HyperspaceEngineTest, JumpChecksBlockThenRechargeThenReachThenDirection)
 {
     setStatistics(0.0, 1000.0); // reach 12.5
-    scene.coordinates = Coordinates(10, 20);
+    scene.sectorCoordinates = Coordinates(10, 20);
 
     EXPECT_EQ(engine->checkJump(Coordinates(10, 30)), JumpResult::None);
     EXPECT_EQ(engine->checkJump(Coordinates(10, 10)), JumpResult::WrongDirection); // behind

@@ -1,14 +1,17 @@
 #pragma once
 
 #include "common/entity/iscene.h"
-#include "common/world/coordinates.h"
 #include "common/util/math/sphere.h"
 #include "common/util/uuid.h"
+#include "common/world/coordinates.h"
+#include "common/world/beam.h"
+#include "common/world/projectile.h"
 
 #include <boost/container/flat_set.hpp>
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <queue>
 #include <vector>
@@ -110,17 +113,31 @@ private:
     ComponentSet inScene;
 
 public:
-    const Coordinates& getCoordinates() const override { return coordinates; }
+    Coordinates getSectorCoordinates() const override { return sectorCoordinates; }
+    Coordinates sectorCoordinates;
+    // Shots made through the scene, in creation order.
+    Projectile* createProjectile() override { return keep(std::make_unique<Projectile>()); }
+    Beam* createBeam() override { return keep(std::make_unique<Beam>()); }
+    std::vector<std::unique_ptr<Shot>> shots;
+
     bool isEntityMarked(const Entity* entity) const override { return markedEntities.contains(entity); }
     std::vector<ut::uuid> getAttackers(const ut::uuid& index) const override;
     // Walk the entities added to the scene.
     std::vector<Entity*> getEntitiesByType(int entityType) const override;
     std::vector<Entity*> getEntitiesByComponent(int componentType) const override;
 
-    Coordinates coordinates;
     boost::container::flat_set<const Entity*> markedEntities;
     // Attacked entity's index to its attackers' indexes.
     std::map<ut::uuid, std::vector<ut::uuid>> attackers;
+
+private:
+    template <class T>
+    T* keep(std::unique_ptr<T> shot)
+    {
+        T* raw = shot.get();
+        shots.push_back(std::move(shot));
+        return raw;
+    }
 };
 
 } // namespace test
