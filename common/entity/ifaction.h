@@ -51,7 +51,8 @@ public:
     // When the player last logged out, in the unit of the game context's
     // getSecondsSince.
     virtual std::size_t getLogoutTimeStamp() const = 0;
-<<<<<<< HEAD
+    // The sector the player is in; a stand-in without one answers (0, 0).
+    virtual Coordinates getSectorCoordinates() const { return Coordinates(); }
     // The player's alliance index, -1 when none.
     virtual int getAlliance() const { return -1; }
     // The player's group, -1 (or 0) when none.
@@ -64,8 +65,4 @@ class IAlliance : public virtual IFaction
 public:
     // Whether the player of that faction index is a member.
     virtual bool contains(int playerIndex) const = 0;
-=======
-    // The sector the player is in; a stand-in without one answers (0, 0).
-    virtual Coordinates getSectorCoordinates() const { return Coordinates(); }
->>>>>>> main
 };
