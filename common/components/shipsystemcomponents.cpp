@@ -8,6 +8,7 @@
 #include "common/components/gyros.h"
 #include "common/components/lifesupport.h"
 #include "common/components/radar.h"
+#include "common/components/recoilapplyer.h"
 #include "common/components/scanners.h"
 #include "common/components/thrusters.h"
 #include "common/components/transporter.h"
@@ -34,4 +35,5 @@ void registerShipSystemComponents()
     registerComponentType<cp::TurretController>();
     registerComponentType<cp::TurretBases>();
     registerComponentType<cp::Weapons>();
+    registerComponentType<cp::RecoilApplyer>();
 }
