@@ -2,6 +2,7 @@
 
 #include "common/components/controlunit.h"
 #include "common/components/damagecontributors.h"
+#include "common/components/damagemultiplier.h"
 #include "common/components/energysystem.h"
 #include "common/components/engine.h"
 #include "common/components/flightassist.h"
@@ -36,4 +37,5 @@ void registerShipSystemComponents()
     registerComponentType<cp::TurretBases>();
     registerComponentType<cp::Weapons>();
     registerComponentType<cp::RecoilApplyer>();
+    registerComponentType<cp::DamageMultiplier>();
 }
