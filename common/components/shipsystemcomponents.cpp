@@ -11,6 +11,7 @@
 #include "common/components/radar.h"
 #include "common/components/recoilapplyer.h"
 #include "common/components/scanners.h"
+#include "common/components/shield.h"
 #include "common/components/thrusters.h"
 #include "common/components/transporter.h"
 #include "common/components/turretbases.h"
@@ -33,6 +34,7 @@ void registerShipSystemComponents()
     registerComponentType<cp::Radar>();
     registerComponentType<cp::Scanners>();
     registerComponentType<cp::LifeSupport>();
+    registerComponentType<cp::Shield>();
     registerComponentType<cp::TurretController>();
     registerComponentType<cp::TurretBases>();
     registerComponentType<cp::Weapons>();

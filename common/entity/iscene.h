@@ -9,6 +9,7 @@ namespace cp
 {
 class BaseComponent;
 }
+class Coordinates;
 class Beam;
 class Entity;
 class IGameContext;
@@ -111,6 +112,8 @@ public:
     ComponentListRegistry& getComponentLists() { return componentLists; }
     const ComponentListRegistry& getComponentLists() const { return componentLists; }
 
+    // The coordinates of the sector that the scene simulates.
+    virtual Coordinates getSectorCoordinates() const = 0;
     // A new shot with every field at its default, kept and owned by the
     // scene. The caller holds the scene's mutex.
     virtual Projectile* createProjectile() = 0;

@@ -3,6 +3,7 @@
 #include "common/entity/iscene.h"
 #include "common/util/math/sphere.h"
 #include "common/util/uuid.h"
+#include "common/world/coordinates.h"
 #include "common/world/beam.h"
 #include "common/world/projectile.h"
 
@@ -112,6 +113,8 @@ private:
     ComponentSet inScene;
 
 public:
+    Coordinates getSectorCoordinates() const override { return sectorCoordinates; }
+    Coordinates sectorCoordinates;
     // Shots made through the scene, in creation order.
     Projectile* createProjectile() override { return keep(std::make_unique<Projectile>()); }
     Beam* createBeam() override { return keep(std::make_unique<Beam>()); }
