@@ -1,6 +1,7 @@
 #include "common/components/shipsystemcomponents.h"
 
 #include "common/components/controlunit.h"
+#include "common/components/crew.h"
 #include "common/components/damagecontributors.h"
 #include "common/components/energysystem.h"
 #include "common/components/engine.h"
@@ -28,4 +29,5 @@ void registerShipSystemComponents()
     registerComponentType<cp::Radar>();
     registerComponentType<cp::Scanners>();
     registerComponentType<cp::LifeSupport>();
+    registerComponentType<cp::Crew>();
 }

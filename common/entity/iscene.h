@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/entity/componentlistregistry.h"
+#include "common/world/coordinates.h"
 
 #include <mutex>
 #include <vector>
@@ -111,4 +112,8 @@ public:
 
 protected:
     ComponentListRegistry componentLists;
+
+public:
+    // The sector's position in the galaxy; (0, 0) for a scene that is no sector.
+    virtual Coordinates getCoordinates() const { return {}; }
 };

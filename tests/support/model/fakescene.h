@@ -107,6 +107,10 @@ private:
     };
     std::priority_queue<Deferred, std::vector<Deferred>, std::greater<>> deferred;
     ComponentSet inScene;
+
+public:
+    Coordinates getCoordinates() const override { return coordinates; }
+    Coordinates coordinates;
 };
 
 } // namespace test
