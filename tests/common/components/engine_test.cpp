@@ -3,6 +3,7 @@
 #include "common/components/controlunit.h"
 #include "common/components/crew.h"
 #include "common/components/energysystem.h"
+#include "common/components/flightassist.h"
 #include "common/components/position.h"
 #include "common/components/thrusters.h"
 #include "common/components/velocity.h"
@@ -70,6 +71,7 @@ BlockStatistics engineStatistics()
     statistics.engineThrust = 10'000'000.0;
     statistics.mass = 100.0;
     statistics.energyDrains = {{3, 50.0}};
+    statistics.inertiaDampening = 500'000.0; // dampeners brake by 5
     return statistics;
 }
 
@@ -90,6 +92,7 @@ protected:
         unit = static_cast<cp::ControlUnit*>(craft.addComponent(cp::ControlUnit::Type));
         thrusters = static_cast<cp::Thrusters*>(craft.addComponent(cp::Thrusters::Type));
         energy = static_cast<cp::EnergySystem*>(craft.addComponent(cp::EnergySystem::Type));
+        craft.addComponent(cp::FlightAssist::Type);
         bonuses = static_cast<cp::StatsBonuses*>(craft.addComponent(cp::StatsBonuses::Type));
         if (withCrew)
             crew = static_cast<cp::Crew*>(craft.addComponent(cp::Crew::Type));
@@ -220,6 +223,27 @@ TEST_F(EngineTest, AcceleratesAlongTheLookDirectionUpToTheDesiredSpeed)
     engine->update(0.1f);
     EXPECT_FALSE(engine->accelerating);
     EXPECT_NEAR(speed(), vmax, 1e-5);
+}
+
+TEST_F(EngineTest, FlightAssistBrakesWhenThePilotLetsGoOrPullsBack)
+{
+    struct Case
+    {
+        float desired;
+        const char* what;
+    };
+    const Case cases[] = {{0.0f, "let go"}, {-0.5f, "pulls back while moving forward"}};
+    for (const auto& c : cases)
+    {
+        velocity->setVelocity(look() * 10.0);
+        unit->desiredVelocity = c.desired;
+        engine->update(0.5f);
+        EXPECT_TRUE(engine->flightAssistBraking) << c.what;
+        EXPECT_FALSE(engine->reversing) << c.what;
+        const double forward = glm::dot(velocity->getVelocity(), look());
+        EXPECT_LT(forward, 10.0) << c.what;
+        EXPECT_GE(forward, 0.0) << c.what;
+    }
 }
 
 TEST_F(EngineTest, BoostStartsOnlyWithEnoughStoredEnergy)
