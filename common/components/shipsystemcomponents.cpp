@@ -12,6 +12,8 @@
 #include "common/components/scanners.h"
 #include "common/components/thrusters.h"
 #include "common/components/transporter.h"
+#include "common/components/turretbases.h"
+#include "common/components/turretcontroller.h"
 #include "common/entity/componentregistry.h"
 #include "common/entity/corecomponents.h"
 
@@ -30,4 +32,6 @@ void registerShipSystemComponents()
     registerComponentType<cp::Scanners>();
     registerComponentType<cp::LifeSupport>();
     registerComponentType<cp::Crew>();
+    registerComponentType<cp::TurretController>();
+    registerComponentType<cp::TurretBases>();
 }

@@ -1,6 +1,8 @@
 #include "common/world/turretdesign.h"
 
+#include "common/data/database.h"
 #include "common/data/datastream.h"
+#include "common/data/datatable.h"
 #include "common/entity/blockplan.h"
 #include "common/util/format.h"
 
@@ -29,6 +31,20 @@ void writeVec(ptree& node, const char* x, const char* y, const char* z, const gl
     node.put(std::string("<xmlattr>.") + x, value.x);
     node.put(std::string("<xmlattr>.") + y, value.y);
     node.put(std::string("<xmlattr>.") + z, value.z);
+}
+
+// A part plan's table; the part's table type is 1 base, 2 body, 3 barrel.
+std::string partTableName(const std::string& prefix, int partType, int index, const char* table)
+{
+    return ut::format("%s_%i_%i_%s", prefix, partType, index, table);
+}
+
+void turnOlderCoaxialMuzzles(std::vector<glm::vec3>& muzzles, bool coaxial, int major, int minor, int patch)
+{
+    // Older coaxial designs kept their muzzles in a frame turned about +X.
+    if (coaxial && std::make_tuple(major, minor, patch) < std::make_tuple(2, 0, 0))
+        for (glm::vec3& muzzle : muzzles)
+            muzzle = glm::vec3(muzzle.x, -muzzle.z, muzzle.y);
 }
 
 } // namespace
@@ -150,10 +166,7 @@ void TurretDesign::fromXml(const ptree& node)
         else if (child.first == "barrel")
             barrel.fromXml(child.second);
     }
-    // Older coaxial designs kept their muzzles in a frame turned about +X.
-    if (coaxial && std::make_tuple(major, minor, patch) < std::make_tuple(2, 0, 0))
-        for (glm::vec3& muzzle : muzzlePositions)
-            muzzle = glm::vec3(muzzle.x, -muzzle.z, muzzle.y);
+    turnOlderCoaxialMuzzles(muzzlePositions, coaxial, major, minor, patch);
 }
 
 void TurretDesign::serialize(IOutDataStream& out) const
@@ -183,4 +196,86 @@ void TurretDesign::deserialize(IInDataStream& in)
     in >> read.size >> read.coaxial >> color;
     read.shotColor = Color(color);
     *this = std::move(read);
+}
+
+void TurretDesign::toDataBase(const std::string& prefix, DataBase& database) const
+{
+    DataTable& parts = *database.createTable(prefix + "_turret_design_parts");
+    const Part* ordered[] = {&base, &body, &barrel};
+    for (int type = 1; type <= 3; ++type)
+    {
+        const Part& part = *ordered[type - 1];
+        DataRow row = parts.newRow();
+        row.set<int>("type", type);
+        row.set<int>("index", 0);
+        row.set<int>("amount", 1);
+        row.set<glm::vec3>("position", part.position);
+        DataTable& blocks = *database.createTable(partTableName(prefix, type, 0, "blocks"), BaseColumn::Int32);
+        DataTable& meta = *database.createTable(partTableName(prefix, type, 0, "plan_meta"));
+        part.plan->toDataTable(blocks, meta);
+    }
+
+    DataTable& muzzles = *database.createTable(prefix + "_turret_design_muzzle_positions");
+    for (const glm::vec3& muzzle : muzzlePositions)
+        muzzles.newRow().set<glm::vec3>("position", muzzle);
+
+    DataRow meta = database.createTable(prefix + "_turret_design_meta")->newRow();
+    meta.set<float>("size", size);
+    meta.set<bool>("coaxial", coaxial);
+    meta.set<Color>("shot_color", shotColor);
+    meta.set<int>("version_major", 2);
+    meta.set<int>("version_minor", 0);
+    meta.set<int>("version_patch", 0);
+}
+
+void TurretDesign::fromDataBase(const std::string& prefix, DataBase& database)
+{
+    base = Part();
+    body = Part();
+    barrel = Part();
+    size = 0.5f;
+    coaxial = false;
+    shotColor = Color(0u);
+    muzzlePositions.clear();
+
+    if (DataTable* parts = database.findTable(prefix + "_turret_design_parts"))
+    {
+        for (DataRow row : *parts)
+        {
+            const int type = row.get<int>("type", 0);
+            const int index = row.get<int>("index", 0);
+            row.get<int>("amount", 0);
+            Part part;
+            part.position = row.get<glm::vec3>("position", glm::vec3(0.0f));
+            DataTable* blocks = database.findTable(partTableName(prefix, type, index, "blocks"));
+            DataTable* meta = database.findTable(partTableName(prefix, type, index, "plan_meta"));
+            if (blocks && meta)
+                part.plan->fromDataTable(*blocks, *meta);
+            if (type == 1)
+                base = std::move(part);
+            else if (type == 2)
+                body = std::move(part);
+            else if (type == 3)
+                barrel = std::move(part);
+        }
+    }
+
+    if (DataTable* muzzles = database.findTable(prefix + "_turret_design_muzzle_positions"))
+        for (DataRow row : *muzzles)
+            muzzlePositions.push_back(row.get<glm::vec3>("position", glm::vec3(0.0f)));
+
+    int major = 0;
+    int minor = 0;
+    int patch = 0;
+    if (DataTable* meta = database.findTable(prefix + "_turret_design_meta"))
+    {
+        DataRow row(meta, 0);
+        size = row.get<float>("size", 0.5f);
+        coaxial = row.get<bool>("coaxial", false);
+        shotColor = row.get<Color>("shot_color", Color(0u));
+        major = row.get<int>("version_major", 0);
+        minor = row.get<int>("version_minor", 0);
+        patch = row.get<int>("version_patch", 0);
+    }
+    turnOlderCoaxialMuzzles(muzzlePositions, coaxial, major, minor, patch);
 }

@@ -8,9 +8,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class BlockPlan;
+class DataBase;
 
 // The three parts of a turret design.
 enum TurretPartType : int32_t
@@ -68,6 +70,12 @@ public:
     // stream's std::out_of_range before anything is allocated.
     void serialize(IOutDataStream& out) const override;
     void deserialize(IInDataStream& in) override;
+    // Table form: tables named prefix + "_turret_design_parts", "_muzzle_positions",
+    // "_meta" and two per part plan. Writing fails when one of them exists;
+    // reading replaces everything and leaves what a missing table holds at
+    // its default.
+    void toDataBase(const std::string& prefix, DataBase& database) const;
+    void fromDataBase(const std::string& prefix, DataBase& database);
 
     Part base;
     Part body;

@@ -1,6 +1,8 @@
 #include "common/world/turretdesign.h"
 
+#include "common/data/database.h"
 #include "common/data/datastream.h"
+#include "common/data/datatable.h"
 #include "common/entity/blockplan.h"
 #include "common/util/math/matrix.h"
 #include "common/world/material.h"
@@ -126,6 +128,31 @@ TEST(TurretDesignTest, OldCoaxialDesignsHaveTheirMuzzlesTurned)
     TurretDesign plain;
     plain.fromXml(node);
     EXPECT_EQ(plain.muzzlePositions.at(0), glm::vec3(0.0f, 0.75f, 1.0f));
+}
+
+TEST(TurretDesignTest, TableFormRoundTripsAndTurnsOldCoaxialMuzzles)
+{
+    TurretDesign original = sample();
+    original.coaxial = true;
+    DataBase database;
+    original.toDataBase("craft_base_5", database);
+    EXPECT_NE(database.findTable("craft_base_5_2_0_plan_meta"), nullptr);
+    EXPECT_THROW(original.toDataBase("craft_base_5", database), std::runtime_error);
+
+    TurretDesign loaded = sample();
+    loaded.body.position = glm::vec3(9.0f);
+    loaded.fromDataBase("craft_base_5", database);
+    expectSame(loaded, original);
+
+    database.findTable("craft_base_5_turret_design_meta")->removeColumn("version_major");
+    TurretDesign old;
+    old.fromDataBase("craft_base_5", database);
+    EXPECT_EQ(old.muzzlePositions.at(0), glm::vec3(0.0f, -1.0f, 0.75f));
+
+    // Nothing stored under the prefix: a new design.
+    TurretDesign missing = sample();
+    missing.fromDataBase("elsewhere", database);
+    expectSame(missing, TurretDesign());
 }
 
 } // namespace
