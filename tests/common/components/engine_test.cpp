@@ -9,48 +9,22 @@
 #include "common/components/velocity.h"
 #include "common/entity/blockstatistics.h"
 #include "common/entity/entity.h"
-#include "common/entity/ifaction.h"
-#include "common/entity/igamecontext.h"
 #include "common/entity/owner.h"
 #include "common/entity/plan.h"
 #include "common/entity/statsbonuses.h"
 #include "common/world/coordinates.h"
 #include "common/world/gamesettings.h"
+#include "tests/common/components/playerandpirates.h"
 #include "tests/support/model/fakescene.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 
 namespace
 {
-
-struct FakeFaction : IFaction
-{
-    explicit FakeFaction(bool ai) : ai(ai) {}
-    bool isPlayer() const override { return !ai; }
-    bool isAIFaction() const override { return ai; }
-    bool isAlliance() const override { return false; }
-    std::string getName() const override { return ai ? "Pirates" : "Pilot"; }
-    bool ai;
-};
-
-// A player (1) and an AI faction (2).
-struct FakeGameContext : IGameContext
-{
-    Relation getRelation(int, int b) const override
-    {
-        Relation relation;
-        relation.factionIndex = b;
-        return relation;
-    }
-    IFaction* getFaction(int index) const override { return index == 1 ? &player : index == 2 ? &pirates : nullptr; }
-    IPlayer* getPlayer(int) const override { return nullptr; }
-
-    mutable FakeFaction player{false};
-    mutable FakeFaction pirates{true};
-};
 
 // Sets the difficulty for one test and restores it afterwards.
 struct DifficultyScope
@@ -110,7 +84,7 @@ protected:
     glm::dvec3 look() const { return glm::dvec3(craft.getLook()); }
     double speed() const { return glm::length(velocity->getVelocity()); }
 
-    FakeGameContext game;
+    test::PlayerAndPirates game;
     test::FakeScene scene;
     Entity craft{&scene};
     cp::Velocity* velocity = nullptr;
@@ -384,4 +358,22 @@ TEST_F(CrewedEngineTest, EngineersScaleTheFiguresAndChangesReachTheEngine)
 
     crew->clear();
     EXPECT_NEAR(engine->maxVelocity, 0.2 * vmax, 1e-5) << "a reset is heard too";
+}
+
+TEST_F(EngineTest, CloneCopiesEveryValue)
+{
+    unit->setControlActions(cp::ControlUnit::Boost, 0);
+    engine->update(0.5f);
+    engine->reverseAcceleration = 3.0;
+    engine->driftCorrected = true;
+    std::unique_ptr<cp::Engine> copy(static_cast<cp::Engine*>(engine->clone()));
+    EXPECT_EQ(copy->planEnergy, 50.0);
+    EXPECT_EQ(copy->maxVelocity, engine->maxVelocity);
+    EXPECT_EQ(copy->acceleration, engine->acceleration);
+    EXPECT_EQ(copy->reverseAcceleration, 3.0);
+    EXPECT_TRUE(copy->boosting);
+    EXPECT_EQ(copy->speedLimit, engine->speedLimit);
+    EXPECT_EQ(copy->boostEnergy, engine->boostEnergy);
+    EXPECT_TRUE(copy->driftCorrected);
+    EXPECT_EQ(copy->getEnergyFactor(), 1.0f);
 }
