@@ -1,12 +1,19 @@
 #include "common/components/damagecontributors.h"
 
 #include "common/entity/entity.h"
+#include "common/entity/ifaction.h"
 #include "common/entity/iscene.h"
+#include "common/entity/name.h"
 #include "common/entity/owner.h"
 #include "common/entity/plan.h"
+#include "common/util/localization.h"
+#include "common/util/namedformat.h"
+#include "common/world/coordinates.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace cp
@@ -19,6 +26,10 @@ namespace
 constexpr float factionExpirySeconds = 300.0f;
 // Seconds between two expiry updates.
 constexpr double expiryInterval = 5.0;
+// A damage record is dropped once it is this old.
+constexpr float recordExpirySeconds = 60.0f;
+// The notification kind of attack warnings.
+constexpr NotificationType attackNotification = NotificationType(2);
 
 } // namespace
 
@@ -29,9 +40,13 @@ DamageContributors::DamageContributors(Entity* entity) : BaseComponent(entity, T
 DamageContributors::DamageContributors(const DamageContributors& other)
     : BaseComponent(other),
       Durability::DamageCallbackReceiver(other),
+      Shield::CallbackReceiver(other),
       PlanCombatCallbackReceiver(other),
       contributors(other.contributors),
+      contributorPlayers(other.contributorPlayers),
+      contributorPlayerFactions(other.contributorPlayerFactions),
       factionTimers(other.factionTimers),
+      entityDamages(other.entityDamages),
       lastAttacker(other.lastAttacker),
       updateScheduled(other.updateScheduled),
       scheduledIn(nullptr)
@@ -52,10 +67,107 @@ void DamageContributors::addDamage(const ut::uuid& inflictor, double amount)
     const Owner* owner = attacker->findComponent<Owner>();
     if (!owner)
         return;
+    if (contributors.empty())
+        notifyFaction();
+
     const int32_t faction = owner->getFactionIndex();
     contributors.insert(faction);
     factionTimers[faction] = 0.0f;
+
+    EntityDamage& damage = entityDamages[inflictor];
+    damage.sum += amount;
+    if (damage.records.empty() || damage.records.back().age != 0.0f)
+        damage.records.push_back({0.0f, amount});
+    else
+        damage.records.back().amount += amount;
+
+    if (owner->isPlayerOwned())
+    {
+        contributorPlayers.insert(faction);
+        contributorPlayerFactions.insert(faction);
+    }
+    else if (owner->isAllianceOwned())
+    {
+        contributorPlayerFactions.insert(faction);
+        for (int player : attacker->getPilotIndices())
+            contributorPlayers.insert(player);
+    }
     scheduleExpiry();
+}
+
+double DamageContributors::getDamageBy(const ut::uuid& entity) const
+{
+    const auto found = entityDamages.find(entity);
+    return found == entityDamages.end() ? 0.0 : found->second.sum;
+}
+
+bool DamageContributors::hasDamageBy(const ut::uuid& entity) const
+{
+    return entityDamages.count(entity) != 0;
+}
+
+ut::uuid DamageContributors::getMostDamagingEntity() const
+{
+    ut::uuid most;
+    double greatest = 0.0;
+    for (const auto& [id, damage] : entityDamages)
+    {
+        if (damage.sum > greatest)
+        {
+            greatest = damage.sum;
+            most = id;
+        }
+    }
+    return most;
+}
+
+bool DamageContributors::getLastDamageBy(const ut::uuid& entity, double& amount, float& age) const
+{
+    const auto found = entityDamages.find(entity);
+    if (found == entityDamages.end() || found->second.records.empty())
+    {
+        amount = 0.0;
+        age = 0.0f;
+        return false;
+    }
+    amount = found->second.records.back().amount;
+    age = found->second.records.back().age;
+    return true;
+}
+
+void DamageContributors::notifyFaction()
+{
+    const IScene* scene = getScene();
+    if (!scene || scene->isOnClient())
+        return;
+    const Entity* entity = getEntity();
+    const Owner* owner = entity->findComponent<Owner>();
+    IFaction* faction = owner ? owner->getFaction() : nullptr;
+    if (!faction)
+        return;
+
+    const Coordinates sector = scene->getSectorCoordinates();
+    const std::string x = std::to_string(sector.x);
+    const std::string y = std::to_string(sector.y);
+    std::string text;
+    std::vector<ut::PluralForm> arguments;
+    if (const Name* name = entity->findComponent<Name>())
+    {
+        text = "Your craft %1% in sector \\s(%2%:%3%) is under attack!"_t;
+        arguments = {ut::PluralForm(name->getName()), ut::PluralForm(x), ut::PluralForm(y)};
+    }
+    else
+    {
+        text = "One of your crafts in sector \\s(%1%:%2%) is under attack!"_t;
+        arguments = {ut::PluralForm(x), ut::PluralForm(y)};
+    }
+    // Players in the attacked sector see the attack themselves.
+    const auto elsewhere = [sector](IPlayer& player)
+    {
+        const Coordinates at = player.getSectorCoordinates();
+        return at.x != sector.x || at.y != sector.y;
+    };
+    faction->notifyIf(ut::Localization::NamedFormat(), elsewhere, attackNotification, text, std::move(arguments));
 }
 
 float DamageContributors::getTimeSinceLastDamage() const
@@ -73,11 +185,14 @@ void DamageContributors::connect()
         plan->addDamageReceiver(0, static_cast<PlanCombatCallbackReceiver*>(this));
     if (Durability* durability = entity->findComponent<Durability>())
         durability->addDamageReceiver(0, this);
+    if (Shield* shield = entity->findComponent<Shield>())
+        shield->addDamageReceiver(0, this);
 }
 
 void DamageContributors::onSceneChanged(IScene*, IScene* current)
 {
     // Entity indices belong to the scene that the entity left.
+    entityDamages.clear();
     lastAttacker = ut::uuid();
     // A scene told twice still holds our request.
     if (updateScheduled && current == scheduledIn)
@@ -99,7 +214,20 @@ void DamageContributors::update(float elapsed)
     for (int32_t faction : expired)
     {
         contributors.erase(faction);
+        contributorPlayers.erase(faction);
+        contributorPlayerFactions.erase(faction);
         factionTimers.erase(faction);
+    }
+    for (auto& [id, damage] : entityDamages)
+    {
+        while (!damage.records.empty() && damage.records.front().age + elapsed >= recordExpirySeconds)
+            damage.records.pop_front();
+        damage.sum = 0.0;
+        for (EntityDamage::Record& record : damage.records)
+        {
+            record.age += elapsed;
+            damage.sum += record.amount;
+        }
     }
     scheduleExpiry();
 }
@@ -112,7 +240,7 @@ DamageContributors* DamageContributors::clone() const
 void DamageContributors::scheduleExpiry()
 {
     IScene* scene = getScene();
-    if (updateScheduled || factionTimers.empty() || !scene)
+    if (updateScheduled || (factionTimers.empty() && entityDamages.empty()) || !scene)
         return;
     scheduleUpdate(expiryInterval);
     updateScheduled = true;
@@ -122,6 +250,16 @@ void DamageContributors::scheduleExpiry()
 void DamageContributors::onDamaged(Durability&, double amount, DamageSource, DamageType, const ut::uuid& inflictor)
 {
     addDamage(inflictor, amount);
+}
+
+void DamageContributors::onShieldDamaged(Shield&, float amount, DamageType, const glm::vec3&,
+                                         const ut::uuid& inflictor)
+{
+    addDamage(inflictor, amount);
+}
+
+void DamageContributors::onShieldHealed(Shield&, float)
+{
 }
 
 void DamageContributors::onPlanDestroyed(Plan&)

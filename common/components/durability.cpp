@@ -3,6 +3,7 @@
 #include "common/components/damagecontributors.h"
 #include "common/data/datastream.h"
 #include "common/data/datatable.h"
+#include "common/data/finitevalues.h"
 #include "common/entity/entity.h"
 #include "common/entity/ifaction.h"
 #include "common/entity/igamecontext.h"
@@ -35,11 +36,7 @@ constexpr uint64_t damageRecordBytes = 8 + 4 + 4 + 16;
 template <class T>
 T readFinite(IInDataStream& in)
 {
-    T value{};
-    in >> value;
-    if (!std::isfinite(value))
-        throw std::runtime_error("durability stream holds a non-finite value");
-    return value;
+    return ut::readFinite<T>(in, "durability stream holds a non-finite value");
 }
 
 int32_t toInt(DamageSource source)
@@ -52,17 +49,7 @@ int32_t toInt(DamageType type)
     return static_cast<int32_t>(type);
 }
 
-// A saved value that is not finite reads as the column's default.
-template <class T>
-T finiteColumn(const DataRow& row, const std::string& name, T defaultValue)
-{
-    const T value = row.get(name, defaultValue);
-    if (std::isfinite(value))
-        return value;
-    ut::err << "Warning: Exception while reading " << name
-            << " from data column: value is not finite, returning default" << std::endl;
-    return defaultValue;
-}
+using ut::finiteColumn;
 
 } // namespace
 

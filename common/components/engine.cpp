@@ -198,7 +198,7 @@ float Engine::getSpeedFactor() const
     if (!entity || entity->getPilotIndex() != 0)
         return 1.0f;
     if (entity->isAIOwned() && entity->getScene())
-        return getSectorSpeedFactor(entity->getScene()->getCoordinates());
+        return getSectorSpeedFactor(entity->getScene()->getSectorCoordinates());
     return 4.0f;
 }
 

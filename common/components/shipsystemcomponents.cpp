@@ -10,10 +10,12 @@
 #include "common/components/lifesupport.h"
 #include "common/components/radar.h"
 #include "common/components/scanners.h"
+#include "common/components/shield.h"
 #include "common/components/thrusters.h"
 #include "common/components/transporter.h"
 #include "common/components/turretbases.h"
 #include "common/components/turretcontroller.h"
+#include "common/components/weapons.h"
 #include "common/entity/componentregistry.h"
 #include "common/entity/corecomponents.h"
 
@@ -32,6 +34,8 @@ void registerShipSystemComponents()
     registerComponentType<cp::Scanners>();
     registerComponentType<cp::LifeSupport>();
     registerComponentType<cp::Crew>();
+    registerComponentType<cp::Shield>();
     registerComponentType<cp::TurretController>();
     registerComponentType<cp::TurretBases>();
+    registerComponentType<cp::Weapons>();
 }

@@ -6,6 +6,7 @@
 #include "common/components/engine.h"
 #include "common/components/parententity.h"
 #include "common/components/position.h"
+#include "common/components/shield.h"
 #include "common/components/velocity.h"
 #include "common/entity/asleep.h"
 #include "common/entity/entitydescriptor.h"
@@ -458,6 +459,18 @@ double Entity::getMaxDurability() const
 {
     const auto* durability = findComponent<cp::Durability>();
     return durability ? durability->getMaxDurability() : 0.0;
+}
+
+double Entity::getShieldDurability() const
+{
+    const auto* shield = findComponent<cp::Shield>();
+    return shield ? shield->getDurability() : 0.0;
+}
+
+double Entity::getShieldMaxDurability() const
+{
+    const auto* shield = findComponent<cp::Shield>();
+    return shield ? shield->getMaxDurability() : 0.0;
 }
 
 LuaValue Entity::getValue(const std::string& key) const

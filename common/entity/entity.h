@@ -134,6 +134,9 @@ public:
     // The hull points; 0 without durability component.
     double getDurability() const;
     double getMaxDurability() const;
+    // The shield points; 0 without shield component.
+    double getShieldDurability() const;
+    double getShieldMaxDurability() const;
 
     std::mutex& getMutex() { return mutex; }
     int getInitPhase() const { return initPhase; }

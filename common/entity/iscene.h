@@ -1,7 +1,6 @@
 #pragma once
 
 #include "common/entity/componentlistregistry.h"
-#include "common/world/coordinates.h"
 
 #include <mutex>
 #include <vector>
@@ -10,9 +9,12 @@ namespace cp
 {
 class BaseComponent;
 }
+class Coordinates;
+class Beam;
 class Entity;
 class IGameContext;
 class IShotIntersection;
+class Projectile;
 class Sphere;
 namespace ut
 {
@@ -110,10 +112,13 @@ public:
     ComponentListRegistry& getComponentLists() { return componentLists; }
     const ComponentListRegistry& getComponentLists() const { return componentLists; }
 
+    // The coordinates of the sector that the scene simulates.
+    virtual Coordinates getSectorCoordinates() const = 0;
+    // A new shot with every field at its default, kept and owned by the
+    // scene. The caller holds the scene's mutex.
+    virtual Projectile* createProjectile() = 0;
+    virtual Beam* createBeam() = 0;
+
 protected:
     ComponentListRegistry componentLists;
-
-public:
-    // The sector's position in the galaxy; (0, 0) for a scene that is no sector.
-    virtual Coordinates getCoordinates() const { return {}; }
 };

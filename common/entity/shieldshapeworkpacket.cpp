@@ -24,7 +24,7 @@ bool isNonEmptyLeaf(const BspTree<int>& tree, int32_t index)
 
 } // namespace
 
-ShieldShapeWorkPacket::ShieldShapeWorkPacket(const ShapedBox& planBounds, std::shared_ptr<BspTree<int>> source)
+ShieldShapeWorkPacket::ShieldShapeWorkPacket(const ShapedBox& planBounds, std::shared_ptr<const ::BspTree<int>> source)
     : planBounds(planBounds), sourceTree(std::move(source))
 {
     name = "Shield Shape";

@@ -20,15 +20,15 @@ class ShieldShapeWorkPacket : public ut::WorkPacket
 {
 public:
     // source may be empty.
-    ShieldShapeWorkPacket(const ShapedBox& planBounds, std::shared_ptr<BspTree<int>> source);
+    ShieldShapeWorkPacket(const ShapedBox& planBounds, std::shared_ptr<const ::BspTree<int>> source);
 
     void run() override;
 
     // Inputs.
     ShapedBox planBounds;
-    std::shared_ptr<BspTree<int>> sourceTree;
+    std::shared_ptr<const ::BspTree<int>> sourceTree;
     // Outputs.
-    std::shared_ptr<BspTree<int>> tree;
+    std::shared_ptr<::BspTree<int>> tree;
     std::vector<ShapedBox> boxes;
     ShapedBox bounds;
     Sphere sphere;

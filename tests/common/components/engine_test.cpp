@@ -180,7 +180,7 @@ TEST_F(EngineTest, SpeedFactorDependsOnPilotOwnerDifficultyAndSector)
     EXPECT_NEAR(engine->getMaxVelocity(), 4.0 * vmax, 1e-5);
     EXPECT_NEAR(engine->getAcceleration(), 400.0, 1e-5);
     owner->setFactionIndex(2);
-    scene.coordinates = Coordinates(325, 0);
+    scene.sectorCoordinates = Coordinates(325, 0);
     EXPECT_EQ(engine->getSpeedFactor(), 2.0f);
     EXPECT_EQ(engine->getRequiredEnergy(), 0.0) << "AI crafts fly for free";
 }

@@ -3,11 +3,15 @@
 #include "common/entity/iscene.h"
 #include "common/util/math/sphere.h"
 #include "common/util/uuid.h"
+#include "common/world/coordinates.h"
+#include "common/world/beam.h"
+#include "common/world/projectile.h"
 
 #include <boost/container/flat_set.hpp>
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <queue>
 #include <vector>
@@ -109,8 +113,21 @@ private:
     ComponentSet inScene;
 
 public:
-    Coordinates getCoordinates() const override { return coordinates; }
-    Coordinates coordinates;
+    Coordinates getSectorCoordinates() const override { return sectorCoordinates; }
+    Coordinates sectorCoordinates;
+    // Shots made through the scene, in creation order.
+    Projectile* createProjectile() override { return keep(std::make_unique<Projectile>()); }
+    Beam* createBeam() override { return keep(std::make_unique<Beam>()); }
+    std::vector<std::unique_ptr<Shot>> shots;
+
+private:
+    template <class T>
+    T* keep(std::unique_ptr<T> shot)
+    {
+        T* raw = shot.get();
+        shots.push_back(std::move(shot));
+        return raw;
+    }
 };
 
 } // namespace test
