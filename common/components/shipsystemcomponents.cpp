@@ -1,6 +1,7 @@
 #include "common/components/shipsystemcomponents.h"
 
 #include "common/components/controlunit.h"
+#include "common/components/crew.h"
 #include "common/components/damagecontributors.h"
 #include "common/components/damagemultiplier.h"
 #include "common/components/energysystem.h"
@@ -34,6 +35,7 @@ void registerShipSystemComponents()
     registerComponentType<cp::Radar>();
     registerComponentType<cp::Scanners>();
     registerComponentType<cp::LifeSupport>();
+    registerComponentType<cp::Crew>();
     registerComponentType<cp::Shield>();
     registerComponentType<cp::TurretController>();
     registerComponentType<cp::TurretBases>();
