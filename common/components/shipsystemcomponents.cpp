@@ -1,7 +1,9 @@
 #include "common/components/shipsystemcomponents.h"
 
 #include "common/components/controlunit.h"
+#include "common/components/crew.h"
 #include "common/components/damagecontributors.h"
+#include "common/components/damagemultiplier.h"
 #include "common/components/energysystem.h"
 #include "common/components/engine.h"
 #include "common/components/flightassist.h"
@@ -9,6 +11,7 @@
 #include "common/components/hyperspaceengine.h"
 #include "common/components/lifesupport.h"
 #include "common/components/radar.h"
+#include "common/components/recoilapplyer.h"
 #include "common/components/scanners.h"
 #include "common/components/shield.h"
 #include "common/components/thrusters.h"
@@ -34,8 +37,11 @@ void registerShipSystemComponents()
     registerComponentType<cp::Scanners>();
     registerComponentType<cp::LifeSupport>();
     registerComponentType<cp::HyperspaceEngine>();
+    registerComponentType<cp::Crew>();
     registerComponentType<cp::Shield>();
     registerComponentType<cp::TurretController>();
     registerComponentType<cp::TurretBases>();
     registerComponentType<cp::Weapons>();
+    registerComponentType<cp::RecoilApplyer>();
+    registerComponentType<cp::DamageMultiplier>();
 }

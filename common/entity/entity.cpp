@@ -3,6 +3,7 @@
 #include "common/components/controlunit.h"
 #include "common/components/dockingpartner.h"
 #include "common/components/durability.h"
+#include "common/components/engine.h"
 #include "common/components/parententity.h"
 #include "common/components/position.h"
 #include "common/components/shield.h"
@@ -495,4 +496,10 @@ std::ostream& operator<<(std::ostream& out, const Entity& entity)
 {
     const auto* type = entity.getComponent<cp::EntityType>();
     return out << cp::entityTypeReportName(type->getEntityType()) << ", index: " << entity.getIndex().toString();
+}
+
+double Entity::getMaxVelocity() const
+{
+    const auto* engine = findComponent<cp::Engine>();
+    return engine ? engine->getMaxVelocity() : 0.0;
 }

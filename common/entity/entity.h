@@ -188,6 +188,10 @@ private:
     ut::uuid index;
     int initPhase = 0;
     bool componentsRemovable = true;
+
+public:
+    // The engine's maximum velocity with its speed factor; 0 without engine.
+    double getMaxVelocity() const;
 };
 
 // The entity's type name, ", index: " and its index: "Ship, index: <uuid>".

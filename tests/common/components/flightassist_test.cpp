@@ -4,11 +4,10 @@
 #include "common/components/thrusters.h"
 #include "common/entity/blockstatistics.h"
 #include "common/entity/entity.h"
-#include "common/entity/ifaction.h"
-#include "common/entity/igamecontext.h"
 #include "common/entity/owner.h"
 #include "common/entity/plan.h"
 #include "common/util/math/matrix.h"
+#include "tests/common/components/playerandpirates.h"
 #include "tests/support/model/fakescene.h"
 
 #include <gtest/gtest.h>
@@ -18,35 +17,6 @@
 
 namespace
 {
-
-struct FakeFaction : IFaction
-{
-    explicit FakeFaction(bool ai) : ai(ai) {}
-    bool isPlayer() const override { return !ai; }
-    bool isAIFaction() const override { return ai; }
-    bool isAlliance() const override { return false; }
-    std::string getName() const override { return ai ? "Pirates" : "Pilot"; }
-    bool ai;
-};
-
-// A player (1) and an AI faction (2).
-struct FakeGameContext : IGameContext
-{
-    Relation getRelation(int, int b) const override
-    {
-        Relation relation;
-        relation.factionIndex = b;
-        return relation;
-    }
-    IFaction* getFaction(int index) const override
-    {
-        return index == 1 ? &player : index == 2 ? &pirates : nullptr;
-    }
-    IPlayer* getPlayer(int) const override { return nullptr; }
-
-    mutable FakeFaction player{false};
-    mutable FakeFaction pirates{true};
-};
 
 void expectNear(const glm::dvec3& actual, const glm::dvec3& expected, const char* what)
 {
@@ -70,7 +40,7 @@ protected:
         owner->setFactionIndex(1);
     }
 
-    FakeGameContext game;
+    test::PlayerAndPirates game;
     test::FakeScene scene;
     Entity craft{&scene};
     cp::Plan* plan = nullptr;
