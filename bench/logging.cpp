@@ -1,8 +1,8 @@
 // Hot paths of the diagnostics: an uncontended lock guard against a plain
 // lock_guard, a switched-off trace type, and a line into the ring stream.
-#include "common/util/debuginfo.h"
-#include "common/util/log.h"
-#include "common/util/timedlockguard.h"
+#include "common/util/diagnostics/debuginfo.h"
+#include "common/util/diagnostics/log.h"
+#include "common/util/diagnostics/timedlockguard.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // The cached path of a per-thread holder beside a plain thread_local value:
 // after a thread's first call, reaching its instance should cost no more
 // than a pointer read and a test.
-#include "common/util/threadlocal.h"
+#include "common/util/work/threadlocal.h"
 
 #include <benchmark/benchmark.h>
 

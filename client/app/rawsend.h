@@ -2,7 +2,7 @@
 
 #include "common/data/datastream.h"
 #include "common/net/networkmessage.h"
-#include "common/util/log.h"
+#include "common/util/diagnostics/log.h"
 #include "platform/steam/steamnetworking.h"
 
 #include <cstdint>

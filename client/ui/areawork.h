@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/world/coordinates.h"
+#include "common/world/rules/coordinates.h"
 
 #include <glm/vec2.hpp>
 

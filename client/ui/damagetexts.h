@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/components/damagesource.h"
-#include "common/components/damagetype.h"
+#include "common/components/combat/damagesource.h"
+#include "common/components/combat/damagetype.h"
 
 #include <iosfwd>
 #include <string>

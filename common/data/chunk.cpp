@@ -1,8 +1,8 @@
 #include "common/data/chunk.h"
 
-#include "common/util/files.h"
-#include "common/util/filesecurer.h"
-#include "common/util/log.h"
+#include "common/util/diagnostics/files.h"
+#include "common/util/diagnostics/filesecurer.h"
+#include "common/util/diagnostics/log.h"
 
 #include <boost/filesystem.hpp>
 

@@ -3,8 +3,8 @@
 #include "common/data/chunk.h"
 #include "common/data/datastream.h"
 #include "common/data/datatable.h"
-#include "common/util/filesecurer.h"
-#include "common/util/log.h"
+#include "common/util/diagnostics/filesecurer.h"
+#include "common/util/diagnostics/log.h"
 
 #include <boost/filesystem.hpp>
 

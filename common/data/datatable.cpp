@@ -1,7 +1,7 @@
 #include "common/data/datatable.h"
 
 #include "common/data/datastream.h"
-#include "common/util/log.h"
+#include "common/util/diagnostics/log.h"
 
 #include <algorithm>
 #include <climits>

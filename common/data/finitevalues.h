@@ -2,7 +2,7 @@
 
 #include "common/data/datastream.h"
 #include "common/data/datatable.h"
-#include "common/util/log.h"
+#include "common/util/diagnostics/log.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/util/format.h"
+#include "common/util/work/format.h"
 #include "common/util/random.h"
 
 #include <stdexcept>

@@ -1,10 +1,10 @@
 #include "common/entity/asleep.h"
 
-#include "common/components/position.h"
+#include "common/components/spatial/position.h"
 #include "common/entity/entity.h"
 #include "common/entity/iscene.h"
-#include "common/entity/plan.h"
-#include "common/util/timedlockguard.h"
+#include "common/entity/plan/plan.h"
+#include "common/util/diagnostics/timedlockguard.h"
 
 #include <mutex>
 #include <stdexcept>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/entity/basecomponent.h"
-#include "common/entity/plancallbacks.h"
+#include "common/entity/plan/plancallbacks.h"
 #include "common/entity/receiverregistry.h"
 
 #include <cstdint>

@@ -3,13 +3,13 @@
 #include "common/entity/entity.h"
 #include "common/entity/iscene.h"
 #include "common/entity/programhooks.h"
-#include "common/util/log.h"
-#include "common/util/system.h"
-#include "common/util/timedlockguard.h"
+#include "common/util/diagnostics/log.h"
+#include "common/util/diagnostics/system.h"
+#include "common/util/diagnostics/timedlockguard.h"
 #include "common/util/timer.h"
-#include "common/util/workerpool.h"
-#include "common/util/workpacket.h"
-#include "common/world/gameworkerpool.h"
+#include "common/util/work/workerpool.h"
+#include "common/util/work/workpacket.h"
+#include "common/world/rules/gameworkerpool.h"
 
 #include <boost/core/demangle.hpp>
 

@@ -1,6 +1,6 @@
 #include "common/entity/blockstatistics.h"
 
-#include "common/entity/blockplanitem.h"
+#include "common/entity/plan/blockplanitem.h"
 #include "common/entity/blocksampleoffsets.h"
 #include "common/util/math/ray.h"
 

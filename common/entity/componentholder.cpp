@@ -1,7 +1,7 @@
 #include "common/entity/componentholder.h"
 
 #include "common/entity/componentregistry.h"
-#include "common/util/stacktrace.h"
+#include "common/util/diagnostics/stacktrace.h"
 
 #include <stdexcept>
 #include <string>

@@ -1,6 +1,6 @@
 #include "common/entity/componenttype.h"
 
-#include "common/util/format.h"
+#include "common/util/work/format.h"
 
 #include <ostream>
 #include <stdexcept>

@@ -8,7 +8,7 @@
 #include "common/entity/interactiontext.h"
 #include "common/entity/name.h"
 #include "common/entity/owner.h"
-#include "common/entity/plan.h"
+#include "common/entity/plan/plan.h"
 #include "common/entity/simplescriptvalues.h"
 #include "common/entity/statsbonuses.h"
 #include "common/entity/title.h"

@@ -3,7 +3,7 @@
 #include "common/data/datatable.h"
 #include "common/entity/descriptorkinds.h"
 #include "common/entity/iscene.h"
-#include "common/util/timedlockguard.h"
+#include "common/util/diagnostics/timedlockguard.h"
 
 #include <algorithm>
 #include <limits>

@@ -2,7 +2,7 @@
 
 #include "common/data/datastream.h"
 #include "common/entity/programhooks.h"
-#include "common/util/format.h"
+#include "common/util/work/format.h"
 
 #include <stdexcept>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/util/localization.h"
-#include "common/world/coordinates.h"
+#include "common/world/rules/coordinates.h"
 
 #include <cstddef>
 #include <cstdint>

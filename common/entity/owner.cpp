@@ -6,7 +6,7 @@
 #include "common/entity/ifaction.h"
 #include "common/entity/igamecontext.h"
 #include "common/entity/iscene.h"
-#include "common/util/timedlockguard.h"
+#include "common/util/diagnostics/timedlockguard.h"
 
 #include <stdexcept>
 

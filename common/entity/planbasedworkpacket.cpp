@@ -1,8 +1,8 @@
 #include "common/entity/planbasedworkpacket.h"
 
-#include "common/entity/blockplan.h"
-#include "common/entity/blockplanbsptree.h"
-#include "common/util/log.h"
+#include "common/entity/plan/blockplan.h"
+#include "common/entity/plan/blockplanbsptree.h"
+#include "common/util/diagnostics/log.h"
 
 #include <typeinfo>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "common/entity/blockplanitem.h"
-#include "common/util/timedlockguard.h"
-#include "common/util/workpacket.h"
+#include "common/entity/plan/blockplanitem.h"
+#include "common/util/diagnostics/timedlockguard.h"
+#include "common/util/work/workpacket.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+// Relations belong to the factions; they stand here, below them, so that the
+// entity seam interfaces can name them.
 // How one faction stands with another.
 enum class RelationStatus : int32_t
 {

@@ -1,7 +1,7 @@
 #include "common/entity/scripts.h"
 
-#include "common/util/format.h"
-#include "common/util/log.h"
+#include "common/util/work/format.h"
+#include "common/util/diagnostics/log.h"
 #include "common/util/uuid.h"
 
 #include <boost/filesystem/path.hpp>

@@ -3,7 +3,7 @@
 #include "common/util/math/bsptree.h"
 #include "common/util/math/shapedbox.h"
 #include "common/util/math/sphere.h"
-#include "common/util/workpacket.h"
+#include "common/util/work/workpacket.h"
 
 #include <memory>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "common/entity/structuralintegrityfieldworkpacket.h"
 
-#include "common/entity/blockplan.h"
+#include "common/entity/plan/blockplan.h"
 #include "common/util/math/bsptree.h"
 
 #include <set>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/util/workpacket.h"
+#include "common/util/work/workpacket.h"
 
 #include <cstdint>
 #include <memory>

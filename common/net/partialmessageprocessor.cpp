@@ -1,7 +1,7 @@
 #include "common/net/partialmessageprocessor.h"
 
 #include "common/net/networkmessage.h"
-#include "common/util/log.h"
+#include "common/util/diagnostics/log.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "common/net/steampacketsender.h"
 
 #include "common/net/networkmessage.h"
-#include "common/util/log.h"
+#include "common/util/diagnostics/log.h"
 #include "common/util/ratecounter.h"
 #include "platform/steam/steamnetworking.h"
 

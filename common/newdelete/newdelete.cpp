@@ -1,7 +1,7 @@
 // The programs' global allocation functions. Linked into every executable as an
 // object of its own; the array and non-throwing forms of the standard library
 // forward to these.
-#include "common/util/allocation.h"
+#include "common/util/diagnostics/allocation.h"
 
 #include <cstdlib>
 #include <new>

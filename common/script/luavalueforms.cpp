@@ -6,7 +6,7 @@
 #include "common/data/serializable.h"
 #include "common/script/basemaker.h"
 #include "common/script/userobject.h"
-#include "common/util/format.h"
+#include "common/util/work/format.h"
 #include "common/util/json.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "common/util/indexmanager.h"
 
-#include "common/util/format.h"
+#include "common/util/work/format.h"
 #include "common/util/tostring.h"
 
 #include <climits>

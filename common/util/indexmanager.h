@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/util/timedlockguard.h"
+#include "common/util/diagnostics/timedlockguard.h"
 
 #include <cstdint>
 #include <iosfwd>

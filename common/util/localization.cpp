@@ -2,7 +2,7 @@
 
 #include "common/data/datastream.h"
 #include "common/util/strings.h"
-#include "common/util/timedlockguard.h"
+#include "common/util/diagnostics/timedlockguard.h"
 
 #include <cstring>
 #include <mutex>

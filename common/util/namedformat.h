@@ -12,6 +12,8 @@ class IOutDataStream;
 namespace ut::Localization
 {
 
+// Localization proper lives with the mods; this text type stands here, beside
+// the plural forms, because the foundation's own texts carry it.
 // A text with named values, kept untranslated so that each reader translates
 // it into their own language: the text refers to a value as "${name}", and the
 // values are themselves translatable.

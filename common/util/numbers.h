@@ -7,7 +7,9 @@
 #include <string>
 
 // Reading numbers from texts without failing, writing grouped digits, and a few
-// small numeric helpers. Every reading uses the classic locale.
+// small numeric helpers. Every reading uses the classic locale. The helpers that
+// the formatting and work code share (fromString, roundToDecimals and the like)
+// stay here beside the readers they build on.
 namespace ut
 {
 

@@ -1,6 +1,6 @@
 #include "common/util/png.h"
 
-#include "common/util/format.h"
+#include "common/util/work/format.h"
 
 #include <boost/filesystem.hpp>
 #include <png.h>

@@ -1,7 +1,7 @@
 #include "common/util/random.h"
 
 #include "common/util/seed.h"
-#include "common/util/threadlocal.h"
+#include "common/util/work/threadlocal.h"
 
 #include <cmath>
 #include <memory>

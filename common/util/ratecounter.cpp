@@ -1,8 +1,8 @@
 #include "common/util/ratecounter.h"
 
-#include "common/util/debuginfo.h"
-#include "common/util/log.h"
-#include "common/util/timedlockguard.h"
+#include "common/util/diagnostics/debuginfo.h"
+#include "common/util/diagnostics/log.h"
+#include "common/util/diagnostics/timedlockguard.h"
 #include "common/util/timer.h"
 
 #include <algorithm>

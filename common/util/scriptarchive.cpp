@@ -2,8 +2,8 @@
 
 #include "common/data/containerencoding.h"
 #include "common/data/datastream.h"
-#include "common/util/files.h"
-#include "common/util/folderlisting.h"
+#include "common/util/diagnostics/files.h"
+#include "common/util/diagnostics/folderlisting.h"
 #include "common/util/uuid.h"
 
 #include <boost/filesystem.hpp>

@@ -1,6 +1,6 @@
 #include "common/util/sortorders.h"
 
-#include "common/util/format.h"
+#include "common/util/work/format.h"
 #include "common/util/split.h"
 #include "common/util/strings.h"
 

@@ -1,7 +1,7 @@
 #include "common/util/thread.h"
 
-#include "common/util/debuginfo.h"
-#include "common/util/log.h"
+#include "common/util/diagnostics/debuginfo.h"
+#include "common/util/diagnostics/log.h"
 #include "platform/crash/crash.h"
 
 #include <sstream>

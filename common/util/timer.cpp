@@ -1,6 +1,6 @@
 #include "common/util/timer.h"
 
-#include "common/util/timedlockguard.h"
+#include "common/util/diagnostics/timedlockguard.h"
 #include "common/util/timestamp.h"
 
 #include <chrono>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/util/log.h"
+#include "common/util/diagnostics/log.h"
 
 #include <ostream>
 #include <sstream>
@@ -53,7 +53,9 @@ void writeJoinElement(std::ostream& stream, const T& element)
 } // namespace detail
 
 // The texts of the container's elements in its iteration order, with the
-// separator between neighbours only; an empty container gives "".
+// separator between neighbours only; an empty container gives "". The text form
+// of whole containers belongs with the formatting helpers; it stands here beside
+// the value texts it joins.
 template <class Container>
 std::string join(const Container& container, const std::string& separator)
 {

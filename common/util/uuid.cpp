@@ -1,7 +1,7 @@
 #include "common/util/uuid.h"
 
 #include "common/data/datastream.h"
-#include "common/util/threadlocal.h"
+#include "common/util/work/threadlocal.h"
 
 #include <boost/uuid/uuid.hpp>
 #include <boost/uuid/uuid_io.hpp>

@@ -1,8 +1,8 @@
 #include "common/util/xmlserializable.h"
 
-#include "common/util/filesecurer.h"
-#include "common/util/files.h"
-#include "common/util/log.h"
+#include "common/util/diagnostics/filesecurer.h"
+#include "common/util/diagnostics/files.h"
+#include "common/util/diagnostics/log.h"
 #include "common/util/split.h"
 
 #include <boost/property_tree/ptree.hpp>

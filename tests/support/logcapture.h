@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/util/log.h"
+#include "common/util/diagnostics/log.h"
 
 #include <mutex>
 #include <sstream>

@@ -5,7 +5,7 @@
 #include "common/util/math/ray.h"
 #include "common/util/math/shapedbox.h"
 #include "common/util/math/sphere.h"
-#include "common/util/outofnodes.h"
+#include "common/util/math/outofnodes.h"
 
 #include <glm/common.hpp>
 #include <glm/vec3.hpp>

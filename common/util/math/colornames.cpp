@@ -1,6 +1,6 @@
 #include "common/util/math/colornames.h"
 
-#include "common/util/resourcemanager.h"
+#include "common/util/diagnostics/resourcemanager.h"
 #include "common/util/split.h"
 #include "common/util/strings.h"
 

@@ -1,7 +1,7 @@
 #include "common/util/math/shapedbox.h"
 
 #include "common/data/datastream.h"
-#include "common/util/log.h"
+#include "common/util/diagnostics/log.h"
 #include "common/util/math/shapegeometry.h"
 
 #include <glm/geometric.hpp>

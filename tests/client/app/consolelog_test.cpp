@@ -1,6 +1,6 @@
 #include "client/app/consolelog.h"
 
-#include "common/util/log.h"
+#include "common/util/diagnostics/log.h"
 
 #include <gtest/gtest.h>
 

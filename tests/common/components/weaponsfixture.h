@@ -1,10 +1,10 @@
 #pragma once
 
-#include "common/components/weapons.h"
+#include "common/components/combat/weapons.h"
 #include "common/entity/entity.h"
 #include "common/util/math/ray.h"
-#include "common/world/beam.h"
-#include "common/world/projectile.h"
+#include "common/world/items/beam.h"
+#include "common/world/items/projectile.h"
 #include "tests/support/model/fakescene.h"
 
 #include <string>

@@ -1,12 +1,12 @@
 #include "common/entity/asleep.h"
 
-#include "common/components/position.h"
+#include "common/components/spatial/position.h"
 #include "common/data/datastream.h"
 #include "common/entity/entity.h"
-#include "common/entity/plan.h"
+#include "common/entity/plan/plan.h"
 #include "common/util/math/color.h"
 #include "common/util/math/matrix.h"
-#include "common/world/material.h"
+#include "common/world/items/material.h"
 #include "tests/support/model/fakescene.h"
 
 #include <gtest/gtest.h>

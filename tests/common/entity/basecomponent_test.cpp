@@ -2,8 +2,8 @@
 
 #include "common/data/datastream.h"
 #include "common/entity/entity.h"
-#include "common/util/workpacket.h"
-#include "common/world/gameworkerpool.h"
+#include "common/util/work/workpacket.h"
+#include "common/world/rules/gameworkerpool.h"
 #include "tests/support/model/fakescene.h"
 #include "tests/common/entity/probecomponents.h"
 #include "tests/common/entity/testhooks.h"

@@ -1,7 +1,7 @@
 #include "common/entity/planbasedworkpacket.h"
 
-#include "common/entity/blockplan.h"
-#include "common/entity/blockplanbsptree.h"
+#include "common/entity/plan/blockplan.h"
+#include "common/entity/plan/blockplanbsptree.h"
 #include "common/util/math/matrix.h"
 #include "tests/common/entity/planfixtures.h"
 

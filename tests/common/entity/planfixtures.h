@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/entity/blockplan.h"
+#include "common/entity/plan/blockplan.h"
 
 #include <glm/vec3.hpp>
 

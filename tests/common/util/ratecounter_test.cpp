@@ -1,6 +1,6 @@
 #include "common/util/ratecounter.h"
 
-#include "common/util/debuginfo.h"
+#include "common/util/diagnostics/debuginfo.h"
 #include "tests/support/logcapture.h"
 
 #include <gtest/gtest.h>

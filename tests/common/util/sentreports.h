@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/util/stacktrace.h"
+#include "common/util/diagnostics/stacktrace.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -2,7 +2,7 @@
 
 #include "common/data/datastream.h"
 #include "common/util/localization.h"
-#include "common/util/log.h"
+#include "common/util/diagnostics/log.h"
 #include "common/util/split.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "common/util/thread.h"
 
-#include "common/util/debuginfo.h"
-#include "common/util/threadlocal.h"
+#include "common/util/diagnostics/debuginfo.h"
+#include "common/util/work/threadlocal.h"
 #include "tests/support/logcapture.h"
 
 #include <gtest/gtest.h>

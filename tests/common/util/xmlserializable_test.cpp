@@ -1,6 +1,6 @@
 #include "common/util/xmlserializable.h"
 
-#include "common/util/files.h"
+#include "common/util/diagnostics/files.h"
 
 #include "tests/support/tempfolder.h"
 

@@ -11,7 +11,7 @@
 #include "common/data/chunk.h"
 #include "common/data/database.h"
 #include "common/data/datatable.h"
-#include "common/util/log.h"
+#include "common/util/diagnostics/log.h"
 
 #include <boost/filesystem/path.hpp>
 

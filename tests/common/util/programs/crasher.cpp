@@ -4,10 +4,10 @@
 // MODE: null-write, divide, stack-overflow, illegal, abort, gl (a null write
 // during a graphics call), thread (a null write on another thread), twice (a
 // fault inside the handler). With PORT, reports go to 127.0.0.1:PORT.
-#include "common/util/crashhandler.h"
-#include "common/util/crashreport.h"
-#include "common/util/debuginfo.h"
-#include "common/util/log.h"
+#include "common/util/diagnostics/crashhandler.h"
+#include "common/util/diagnostics/crashreport.h"
+#include "common/util/diagnostics/debuginfo.h"
+#include "common/util/diagnostics/log.h"
 
 #include <boost/filesystem/path.hpp>
 

@@ -1,0 +1,47 @@
+#include "common/components/systems/shipsystemcomponents.h"
+
+#include "common/components/systems/controlunit.h"
+#include "common/components/crew/crew.h"
+#include "common/components/combat/damagecontributors.h"
+#include "common/components/combat/damagemultiplier.h"
+#include "common/components/systems/energysystem.h"
+#include "common/components/systems/engine.h"
+#include "common/components/systems/flightassist.h"
+#include "common/components/systems/gyros.h"
+#include "common/components/systems/hyperspaceengine.h"
+#include "common/components/systems/lifesupport.h"
+#include "common/components/systems/radar.h"
+#include "common/components/combat/recoilapplyer.h"
+#include "common/components/systems/scanners.h"
+#include "common/components/systems/shield.h"
+#include "common/components/systems/thrusters.h"
+#include "common/components/systems/transporter.h"
+#include "common/components/combat/turretbases.h"
+#include "common/components/combat/turretcontroller.h"
+#include "common/components/combat/weapons.h"
+#include "common/entity/componentregistry.h"
+#include "common/entity/corecomponents.h"
+
+void registerShipSystemComponents()
+{
+    registerEntityCoreComponents();
+    registerComponentType<cp::ControlUnit>();
+    registerComponentType<cp::Thrusters>();
+    registerComponentType<cp::Gyros>();
+    registerComponentType<cp::FlightAssist>();
+    registerComponentType<cp::Engine>();
+    registerComponentType<cp::Transporter>();
+    registerComponentType<cp::EnergySystem>();
+    registerComponentType<cp::DamageContributors>();
+    registerComponentType<cp::Radar>();
+    registerComponentType<cp::Scanners>();
+    registerComponentType<cp::LifeSupport>();
+    registerComponentType<cp::HyperspaceEngine>();
+    registerComponentType<cp::Crew>();
+    registerComponentType<cp::Shield>();
+    registerComponentType<cp::TurretController>();
+    registerComponentType<cp::TurretBases>();
+    registerComponentType<cp::Weapons>();
+    registerComponentType<cp::RecoilApplyer>();
+    registerComponentType<cp::DamageMultiplier>();
+}
