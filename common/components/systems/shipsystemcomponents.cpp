@@ -21,6 +21,8 @@
 #include "common/components/combat/weapons.h"
 #include "common/entity/componentregistry.h"
 #include "common/entity/corecomponents.h"
+#include "common/components/systems/academy.h"
+#include "common/components/systems/cloningpods.h"
 
 void registerShipSystemComponents()
 {
@@ -44,4 +46,8 @@ void registerShipSystemComponents()
     registerComponentType<cp::Weapons>();
     registerComponentType<cp::RecoilApplyer>();
     registerComponentType<cp::DamageMultiplier>();
+
+    // Crew facilities.
+    registerComponentType<cp::Academy>();
+    registerComponentType<cp::CloningPods>();
 }
