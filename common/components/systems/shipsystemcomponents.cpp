@@ -23,6 +23,7 @@
 #include "common/entity/corecomponents.h"
 #include "common/components/systems/academy.h"
 #include "common/components/systems/cloningpods.h"
+#include "common/components/systems/shipsystem.h"
 
 void registerShipSystemComponents()
 {
@@ -50,4 +51,7 @@ void registerShipSystemComponents()
     // Crew facilities.
     registerComponentType<cp::Academy>();
     registerComponentType<cp::CloningPods>();
+
+    // Upgrade slots.
+    registerComponentType<cp::ShipSystem>();
 }
