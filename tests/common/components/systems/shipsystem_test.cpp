@@ -136,6 +136,17 @@ TEST(ShipSystem, SlotsFollowThePlanVolumeAndTheBuildingFlag)
         EXPECT_EQ(craft.system->getBaseEnergy(), 250.0);
     }
 
+    // A change by building drops what no longer fits; other changes return it.
+    for (bool byBuilding : {true, false})
+    {
+        Craft craft(2);
+        craft.system->setUpgrade(conduit, 1, false);
+        cp::PlanStatsWorkPacket work(craft.plan->getPlan(), true, byBuilding);
+        work.statistics = std::make_shared<BlockStatistics>();
+        craft.system->onPlanStatisticsReady(*craft.plan, work);
+        EXPECT_EQ(craft.recorder.calls.at(1), byBuilding ? "dropped energyconduit.lua" : "returned energyconduit.lua");
+    }
+
     Craft empty(3);
     empty.plan->clear();
     EXPECT_EQ(empty.system->getNumSlots(), 0u) << "an empty plan has no slots";
