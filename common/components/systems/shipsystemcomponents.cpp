@@ -21,6 +21,9 @@
 #include "common/components/systems/transporter.h"
 #include "common/entity/componentregistry.h"
 #include "common/entity/corecomponents.h"
+#include "common/components/systems/academy.h"
+#include "common/components/systems/cloningpods.h"
+#include "common/components/systems/shipsystem.h"
 
 void registerShipSystemComponents()
 {
@@ -44,4 +47,11 @@ void registerShipSystemComponents()
     registerComponentType<cp::Weapons>();
     registerComponentType<cp::RecoilApplyer>();
     registerComponentType<cp::DamageMultiplier>();
+
+    // Crew facilities.
+    registerComponentType<cp::Academy>();
+    registerComponentType<cp::CloningPods>();
+
+    // Upgrade slots.
+    registerComponentType<cp::ShipSystem>();
 }
