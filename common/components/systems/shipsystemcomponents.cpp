@@ -12,6 +12,8 @@
 #include "common/components/systems/lifesupport.h"
 #include "common/components/systems/radar.h"
 #include "common/components/combat/recoilapplyer.h"
+#include "common/components/combat/shotintersection.h"
+#include "common/components/combat/torpedo.h"
 #include "common/components/systems/scanners.h"
 #include "common/components/systems/shield.h"
 #include "common/components/systems/thrusters.h"
@@ -44,4 +46,7 @@ void registerShipSystemComponents()
     registerComponentType<cp::Weapons>();
     registerComponentType<cp::RecoilApplyer>();
     registerComponentType<cp::DamageMultiplier>();
+
+    registerComponentType<cp::ShotIntersection>();
+    registerComponentType<cp::Torpedo>();
 }
