@@ -14,6 +14,8 @@
 #include "common/components/combat/recoilapplyer.h"
 #include "common/components/combat/shotintersection.h"
 #include "common/components/combat/torpedo.h"
+#include "common/components/combat/torpedoai.h"
+#include "common/components/combat/torpedolauncher.h"
 #include "common/components/systems/scanners.h"
 #include "common/components/systems/shield.h"
 #include "common/components/systems/thrusters.h"
@@ -49,4 +51,6 @@ void registerShipSystemComponents()
 
     registerComponentType<cp::ShotIntersection>();
     registerComponentType<cp::Torpedo>();
+    registerComponentType<cp::TorpedoAI>();
+    registerComponentType<cp::TorpedoLauncher>();
 }
