@@ -315,4 +315,148 @@ TEST_F(LauncherOnCraft, LoadingTypesFillOneTorpedoPerShaftAndUpdate)
     EXPECT_EQ(launcher()->getTorpedo(0, Launcher::Storage)->type, 1);
 }
 
+TEST(TorpedoLauncherTest, HostileStreamsChangeNothingAndOnlyTenShaftsAreKept)
+{
+    Launcher launcher(nullptr);
+    launcher.addTorpedo(Launcher::Storage, torpedo(0.0f));
+    const auto refused = [&](DataStream stream) {
+        EXPECT_ANY_THROW(launcher.deserialize(stream));
+        EXPECT_EQ(launcher.getShafts().size(), 10u);
+        EXPECT_EQ(launcher.getNumTorpedoes(Launcher::Storage), 1);
+    };
+    for (uint32_t count : {0x7FFFFFFFu, 0xFFFFFFFFu})
+    {
+        DataStream shafts;
+        shafts << int32_t(-1) << true << count;
+        refused(shafts);
+        DataStream torpedoes = launcherStream(0, 0, {});
+        std::memcpy(static_cast<uint8_t*>(torpedoes.data()) + 5 + 4 + 16, &count, 4);
+        refused(torpedoes);
+    }
+    DataStream cut = launcherStream(0, 0, {torpedo()});
+    DataStream shortened;
+    shortened.write(cut.data(), unsigned(cut.size() - 1));
+    refused(shortened);
+
+    DataStream farShaft = launcherStream(11, 3, {torpedo()});
+    launcher.deserialize(farShaft);
+    EXPECT_TRUE(launcher.getShafts().empty());
+    EXPECT_EQ(launcher.getNumTorpedoes(), 0u);
+
+    DataStream badGroup = launcherStream(4, 12, {torpedo(1.0f, -1, 3.0)});
+    launcher.deserialize(badGroup);
+    ASSERT_EQ(launcher.getShafts(), std::vector<int32_t>{4});
+    EXPECT_EQ(launcher.getShaft(4)->weaponGroup, Launcher::NoWeaponGroup);
+    EXPECT_EQ(launcher.getRequiredEnergy(), 3.0);
+}
+
+TEST_F(LauncherOnCraft, ClientsMayOnlyRearrangeExistingTorpedoesOfTheirCraft)
+{
+    BlockPlan blocks;
+    addBlock(blocks, 0, glm::vec3(0.0f), 1);
+    addBlock(blocks, 1, glm::vec3(0.0f, 0.0f, 2.0f), 18);
+    addBlock(blocks, 2, glm::vec3(0.0f, 0.0f, -3.0f), 19, false, 0, 2.0f);
+    make(blocks);
+    launcher()->addTorpedo(Launcher::Storage, torpedo(1.0f, 8));
+    log.lines.clear();
+
+    const auto send = [&](int player, std::initializer_list<int32_t> fields, const TorpedoTemplate* made = nullptr) {
+        DataStream update;
+        for (int32_t field : fields)
+            update << field;
+        if (made)
+            made->serialize(update);
+        launcher()->readClientUpdate(update, player);
+    };
+    const TorpedoTemplate forged = torpedo(0.0f, 9);
+    send(1, {3, -1}, &forged);                // a torpedo of the client's making
+    send(1, {0});                             // a whole launcher
+    send(5, {4, -1, 0, 0});                   // neither owner nor pilot
+    send(1, {4, -1, 3, 0});                   // no such torpedo
+    send(1, {4, -1, 0, 11});                  // no such shaft
+    send(1, {5, 11, 0});
+    send(1, {5, -1, 7});
+    send(1, {6, 0, 10});                      // no such group
+    send(1, {6, 0, -1});
+    send(1, {6, 12, 1});
+    EXPECT_TRUE(log.lines.empty());
+    EXPECT_EQ(launcher()->getNumTorpedoes(Launcher::Storage), 1);
+
+    send(1, {4, -1, 0, 0});
+    send(1, {6, 0, 9});
+    unit()->enterSeat(5);
+    send(5, {7, 0, 8});
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"remove -1 0", "removed -1 0", "added 0 0", "group 0 9",
+                                                   "type 0 8"}));
+    send(5, {5, 0, 0});
+    EXPECT_EQ(launcher()->getNumTorpedoes(), 0u);
+}
+
+TEST(TorpedoLauncherTest, EventsFromTheServerReplayOnTheClientCopy)
+{
+    Launcher server(nullptr), client(nullptr);
+    test::MarkRecorder recorder;
+    server.addTorpedo(Launcher::Storage, torpedo(0.0f, 2));
+    server.addTorpedo(Launcher::Storage, torpedo(0.0f, 3));
+    server.setShaftWeaponGroup(1, 4);
+    server.setShaftAutomaticLoadingType(1, 2);
+    server.removeTorpedo(Launcher::Storage, 0);
+    server.removeTorpedo(Launcher::Storage, 9);
+    for (const auto& event : std::vector<test::MarkRecorder::Event>(recorder.events))
+    {
+        DataStream payload = event.payload;
+        client.readUpdate(payload);
+    }
+    EXPECT_EQ(client.getNumTorpedoes(Launcher::Storage), 1);
+    EXPECT_EQ(client.getTorpedo(0, Launcher::Storage)->type, 3);
+    EXPECT_EQ(client.getShaft(1)->weaponGroup, 4);
+    EXPECT_EQ(client.getShaft(1)->automaticLoadingType, 2);
+
+    server.clear();
+    DataStream full = recorder.events.back().payload;
+    client.readUpdate(full);
+    EXPECT_EQ(client.getNumTorpedoes(), 0u);
+
+    DataStream energy;
+    server.writeUpdate(energy);
+    EXPECT_EQ(energy.size(), 9u);
+    DataStream unknown;
+    unknown << int32_t(42);
+    EXPECT_NO_THROW(client.readUpdate(unknown));
+}
+
+TEST(TorpedoLauncherTest, TablesKeepEveryShaftAndTheTorpedoesWhereTheyWere)
+{
+    DataBase database;
+    DataTable& entities = *database.createTable("entities");
+    const DataRow row = entities.newRow();
+    Launcher launcher(nullptr);
+    launcher.setShaftWeaponGroup(3, 6);
+    launcher.setShaftAutomaticLoadingType(3, 4);
+    launcher.addTorpedo(Launcher::Storage, torpedo(0.0f, 5, 1.0));
+    const ut::uuid id(1, 2);
+    launcher.toDataTable(entities, row, id);
+
+    DataTable* shafts = database.findTable("508_" + id.toString() + "_TorpedoLauncher_Shafts");
+    ASSERT_NE(shafts, nullptr);
+    EXPECT_EQ(shafts->getNumRows(), 10u);
+    ASSERT_NE(database.findTable("508_" + id.toString() + "_TorpedoLauncher_Torpedoes"), nullptr);
+
+    Launcher loaded(nullptr);
+    loaded.fromDataTable(entities, row, id);
+    EXPECT_EQ(loaded.getShaft(3)->weaponGroup, 6);
+    EXPECT_EQ(loaded.getShaft(3)->automaticLoadingType, 4);
+    EXPECT_EQ(loaded.getShaft(3)->storage.maxCount, 15u);
+    EXPECT_EQ(loaded.getNumTorpedoes(Launcher::Storage), 1);
+    EXPECT_EQ(loaded.getRequiredEnergy(), 1.0);
+
+    // Rows of unknown shafts and groups beyond 9 are not taken.
+    std::string reason;
+    shafts->newRow<int32_t>(12, reason).set<int>("weapon_group", 3);
+    shafts->getRow<int32_t>(5).set<int>("weapon_group", 11);
+    loaded.fromDataTable(entities, row, id);
+    EXPECT_EQ(loaded.getShafts().size(), 10u);
+    EXPECT_EQ(loaded.getShaft(5)->weaponGroup, Launcher::NoWeaponGroup);
+}
+
 } // namespace
