@@ -492,15 +492,15 @@ void TorpedoLauncher::deserialize(IInDataStream& in)
             shaft.weaponGroup = NoWeaponGroup;
         read.emplace(key, std::move(shaft));
     }
-    uint32_t storageCount = 0;
-    in >> storageCount;
+    uint32_t storageMaxCount = 0;
+    in >> storageMaxCount;
     std::vector<TorpedoTemplate> stored = readTorpedoes(in);
 
     DataStream energy;
     energy << priority << enabled;
     EnergyConsumer::deserialize(energy);
     shafts.swap(read);
-    storage.maxCount = storageCount;
+    storage.maxCount = storageMaxCount;
     storage.torpedoes.swap(stored);
     recomputeRequiredEnergy();
     if (Entity* entity = getEntity())

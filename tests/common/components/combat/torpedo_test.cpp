@@ -88,7 +88,9 @@ TEST_F(TorpedoTest, IsSetForDeletionInTheStepThatPassesItsReachOnlyOnTheServer)
         torpedo->torpedoTemplate.reach = 1000.0f;
         otherScene.addEntity(entity);
         entity.initialize();
+        // Without a shot intersection nothing enters the shot set; the updates still run.
         EXPECT_TRUE(otherScene.updated.contains(torpedo));
+        EXPECT_TRUE(otherScene.shotIntersections.empty());
         entity.findComponent<cp::Velocity>()->setVelocity(glm::vec3(0.0f, 100.0f, 0.0f));
         int steps = 0;
         while (otherScene.deletions.empty() && steps < 300)
