@@ -35,8 +35,6 @@ float speedFraction(float speed, float maxVelocity)
     return maxVelocity > 0.0f ? speed / maxVelocity : 0.0f;
 }
 
-void steerTo(ControlUnit&, const glm::vec3&) {} // PENDING
-
 } // namespace
 
 TorpedoAI::TorpedoAI(Entity* entity) : BaseComponent(entity, Type, Slot)
@@ -103,7 +101,8 @@ void TorpedoAI::steer(float timeStep)
         else if (!(missTimer > StraightAfterMiss && missTimer <= MissReaction))
         {
             const glm::vec3 aim = aimPoint(*aimed);
-            steerTo(*unit, aim); // PENDING
+            // Its desired velocity gives way to the AI's own below.
+            unit->flyToLocation(aim, 0.0f);
             const float forward = glm::dot(aim - position, entity->getLook());
             if (lastForwardDistance > 0.0f && forward < 0.0f)
             {

@@ -119,7 +119,8 @@ TEST(TorpedoAITest, WithoutAMaximumSpeedItAsksForNone)
 TEST(TorpedoAITest, AimsOnlyAfterHalfASecondAndForgetsAVanishedTarget)
 {
     Rig rig;
-    Entity& target = rig.place(ut::uuid(5, 5), glm::vec3(0.0f, 0.0f, 100.0f));
+    // Ahead and to the right.
+    Entity& target = rig.place(ut::uuid(5, 5), glm::vec3(100.0f, 0.0f, 100.0f));
     rig.ai()->target = target.getIndex();
     rig.unit()->setControlActions(cp::ControlUnit::YawLeft, 0);
     rig.ai()->update(0.25f);
@@ -128,6 +129,8 @@ TEST(TorpedoAITest, AimsOnlyAfterHalfASecondAndForgetsAVanishedTarget)
     EXPECT_EQ(rig.ai()->lastForwardDistance, 0.0f);
     rig.ai()->update(0.25f);
     EXPECT_FLOAT_EQ(rig.ai()->lastForwardDistance, 100.0f);
+    EXPECT_TRUE(rig.unit()->getControlActions(0) & cp::ControlUnit::YawRight);
+    EXPECT_FALSE(rig.unit()->getControlActions(0) & cp::ControlUnit::YawLeft);
 
     rig.scene.removeEntity(target);
     rig.others.clear();
