@@ -7,6 +7,10 @@
 #include "common/components/spatial/intersection.h"
 #include "common/components/spatial/position.h"
 #include "common/components/spatial/velocity.h"
+#include "common/components/systems/shield.h"
+#include "common/entity/plan/blockplan.h"
+#include "common/entity/plan/plan.h"
+#include "common/world/items/material.h"
 #include "common/data/database.h"
 #include "common/data/datastream.h"
 #include "common/data/datatable.h"
@@ -226,6 +230,45 @@ TEST_F(TorpedoTest, HullHookTestsTheStepThenTheExplosionAndNeverItsOwnEntity)
     component()->update(0.1f); // the area sphere of 30, enlarged by 5
     EXPECT_TRUE(shot()->findCandidates(candidates, &scene));
     EXPECT_EQ(candidates, std::vector<Entity*>{&ahead});
+    scene.removeEntity(torpedo);
+}
+
+TEST_F(TorpedoTest, ShieldHookTestsTheStepThenTheExplosionAndNeverItsOwnShield)
+{
+    scene.asyncEnabled = false;
+    make();
+    // A shielded craft whose shield box begins at z 18 in front of the torpedo.
+    Entity& craft = others.emplace_back();
+    craft.setIndex(ut::uuid(4, 4));
+    craft.addComponent(cp::Position::Type);
+    auto* plan = static_cast<cp::Plan*>(craft.addComponent(cp::Plan::Type));
+    auto* shield = static_cast<cp::Shield*>(craft.addComponent(cp::Shield::Type));
+    BlockPlan blocks;
+    for (int i = 0; i < 4; ++i)
+        blocks.addBlock(glm::vec3(float(2 * i), 0.0f, 0.0f), glm::vec3(2.0f), i - 1, i, Color(), Material(0),
+                        Matrix(), 50);
+    plan->setPlan(blocks);
+    scene.addEntity(craft);
+    craft.initialize();
+    craft.findComponent<cp::Position>()->setPosition(glm::vec3(0.0f, 0.0f, 20.0f));
+    const auto* ownShield = static_cast<cp::Shield*>(torpedo.addComponent(cp::Shield::Type));
+
+    glm::vec3 point(0.0f);
+    fly(100.0f);
+    component()->update(0.1f); // a step of 10 falls short
+    EXPECT_FALSE(shot()->testShieldHit(*shield, point));
+    component()->update(0.25f); // a step of 25 reaches it
+    ASSERT_TRUE(shot()->testShieldHit(*shield, point));
+    EXPECT_NEAR(point.z, 18.0f, 1e-4f);
+    EXPECT_FALSE(shot()->testShieldHit(*ownShield, point));
+
+    component()->torpedoTemplate.explosionRadius = 10.0f;
+    component()->detonate();
+    EXPECT_FALSE(shot()->testShieldHit(*shield, point));
+    component()->torpedoTemplate.explosionRadius = 30.0f;
+    EXPECT_TRUE(shot()->testShieldHit(*shield, point));
+    EXPECT_EQ(point, glm::vec3(0.0f));
+    scene.removeEntity(craft);
     scene.removeEntity(torpedo);
 }
 
