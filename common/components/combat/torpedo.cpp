@@ -73,7 +73,22 @@ void Torpedo::postInitialize()
     if (!entity)
         return;
     installHooks();
+    applySpeed();
 
+    // Both programs compute it alike: a double power with the float third.
+    bodyScale = float(std::pow(double(2.0f * torpedoTemplate.size), double(1.0f / 3.0f)));
+    resizeBoundingBox();
+}
+
+void Torpedo::onAddedToScene()
+{
+    // The owner knows its faction's kind only once the entity is in the scene.
+    applySpeed();
+}
+
+void Torpedo::applySpeed()
+{
+    Entity* entity = getEntity();
     float speedFactor = 1.0f;
     if (entity->isAIOwned())
     {
@@ -82,10 +97,6 @@ void Torpedo::postInitialize()
         speedFactor = 0.4f + 0.6f * std::min(std::max((difficulty + 3.0f) / 3.0f, 0.0f), 1.0f);
     }
     entity->getComponent<DirectFlightPhysics>()->maxVelocity = speedFactor * torpedoTemplate.maxVelocity;
-
-    // Both programs compute it alike: a double power with the float third.
-    bodyScale = float(std::pow(double(2.0f * torpedoTemplate.size), double(1.0f / 3.0f)));
-    resizeBoundingBox();
 }
 
 void Torpedo::installHooks()

@@ -45,6 +45,8 @@ public:
     // (slower for AI torpedoes below Veteran difficulty) and sizes the body.
     // Throws the component error without direct flight physics.
     void postInitialize() override;
+    // Sets the flight speed again, now that the owner's kind is known.
+    void onAddedToScene() override;
     // Enters the shot intersection in the scene's shot set, then registers
     // for updates.
     void onSceneChanged(IScene* previous, IScene* current) override;
@@ -71,6 +73,7 @@ public:
 
 private:
     void installHooks();
+    void applySpeed();
     void resizeBoundingBox();
 
     ut::uuid shootingCraft;

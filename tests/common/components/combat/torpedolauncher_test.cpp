@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -454,9 +455,11 @@ TEST(TorpedoLauncherTest, TablesKeepEveryShaftAndTheTorpedoesWhereTheyWere)
     std::string reason;
     shafts->newRow<int32_t>(12, reason).set<int>("weapon_group", 3);
     shafts->getRow<int32_t>(5).set<int>("weapon_group", 11);
+    row.set<float>("max_space", std::nanf(""));
     loaded.fromDataTable(entities, row, id);
     EXPECT_EQ(loaded.getShafts().size(), 10u);
     EXPECT_EQ(loaded.getShaft(5)->weaponGroup, Launcher::NoWeaponGroup);
+    EXPECT_EQ(loaded.getMaxSpace(), 0.0f);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "common/entity/plan/blockplan.h"
 #include "common/entity/plan/plan.h"
 #include "common/util/math/matrix.h"
+#include "common/world/rules/gamesettings.h"
 #include "tests/common/components/markrecorder.h"
 #include "tests/common/components/playerandpirates.h"
 #include "tests/support/model/fakescene.h"
@@ -159,6 +160,8 @@ TEST_F(Launching, TheAILaunchesFromStorageOnlyForAICraftsAndWaitsWithItsSelectio
     EXPECT_EQ(launcher()->getLaunchCooldown(), start - 1.0f);
 
     launcher()->setLaunchCooldown(0.0f);
+    const int32_t difficulty = GameSettings::current().getDifficulty();
+    GameSettings::current().setDifficulty(-3);
     ASSERT_NE(launcher()->getNextLaunchTorpedo(), nullptr);
     EXPECT_EQ(launcher()->getNextLaunchTorpedo()->type, 4);
     launcher()->requestLaunch();
@@ -170,6 +173,9 @@ TEST_F(Launching, TheAILaunchesFromStorageOnlyForAICraftsAndWaitsWithItsSelectio
     const Entity& launched = *scene.createdEntities[0];
     EXPECT_NEAR(launched.getLook().z, 1.0f, 1e-6f);
     EXPECT_NEAR(launched.getPreciseVelocity().x, -10.0, 1e-5);
+    // A pirate torpedo on Beginner flies at 0.4 of its speed.
+    EXPECT_FLOAT_EQ(launched.findComponent<cp::DirectFlightPhysics>()->maxVelocity, 40.0f);
+    GameSettings::current().setDifficulty(difficulty);
 
 }
 
