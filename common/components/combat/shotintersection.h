@@ -55,7 +55,10 @@ public:
     // A fresh component: no field, hook or receiver is taken over.
     ShotIntersection* clone() const override;
 
-    void addHullHitReceiver(HullHitCallbackReceiver* receiver, int32_t order = 0) { hullHitReceivers.add(receiver, order); }
+    void addHullHitReceiver(HullHitCallbackReceiver* receiver, int32_t order = 0)
+    {
+        hullHitReceivers.add(receiver, order);
+    }
     void addShieldHitReceiver(ShieldHitCallbackReceiver* receiver, int32_t order = 0)
     {
         shieldHitReceivers.add(receiver, order);

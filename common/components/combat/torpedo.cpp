@@ -105,7 +105,8 @@ void Torpedo::installHooks()
     if (!shot)
         return;
 
-    shot->hullTest = [this](const IShotIntersection&, const Intersection& hull, int32_t& block, glm::vec3& point) {
+    shot->hullTest = [this](const IShotIntersection&, const Intersection& hull, int32_t& block, glm::vec3& point)
+    {
         const Entity* own = getEntity();
         if (hull.getEntity() == own)
             return false;
@@ -120,7 +121,8 @@ void Torpedo::installHooks()
         return true;
     };
 
-    shot->shieldTest = [this](const IShotIntersection&, const Shield& shield, glm::vec3& point) {
+    shot->shieldTest = [this](const IShotIntersection&, const Shield& shield, glm::vec3& point)
+    {
         const Entity* own = getEntity();
         if (shield.getEntity() == own)
             return false;
@@ -133,7 +135,8 @@ void Torpedo::installHooks()
         return shield.intersectRay(Ray(origin, own->getLook() * lastStepDistance), point);
     };
 
-    shot->candidateSearch = [](const IShotIntersection& self, std::vector<Entity*>& candidates, IScene* scene) {
+    shot->candidateSearch = [](const IShotIntersection& self, std::vector<Entity*>& candidates, IScene* scene)
+    {
         if (!scene)
             return false;
         Sphere sphere = self.getSphere();

@@ -129,10 +129,9 @@ void TorpedoAI::steer(float timeStep)
     }
 
     const TorpedoTemplate& data = torpedo->torpedoTemplate;
-    desiredVelocity =
-        data.maxVelocity > 0.0f
-            ? std::min(desiredVelocity + (data.acceleration / data.maxVelocity) * timeStep, speedCap)
-            : 0.0f;
+    desiredVelocity = data.maxVelocity > 0.0f
+                          ? std::min(desiredVelocity + (data.acceleration / data.maxVelocity) * timeStep, speedCap)
+                          : 0.0f;
 }
 
 glm::vec3 TorpedoAI::aimPoint(const Entity& aimed) const

@@ -290,8 +290,7 @@ void TorpedoLauncher::setShaftAutomaticLoadingType(int shaft, int type)
     DataStream event;
     event << int32_t(LoadingTypeAssigned) << int32_t(shaft) << int32_t(type);
     sendEvent(event);
-    changeReceivers.notify(
-        [&](ChangeCallbackReceiver& r) { r.onShaftAutomaticLoadingTypeAssign(*this, shaft, type); });
+    changeReceivers.notify([&](ChangeCallbackReceiver& r) { r.onShaftAutomaticLoadingTypeAssign(*this, shaft, type); });
 }
 
 void TorpedoLauncher::clear()
@@ -652,7 +651,8 @@ void TorpedoLauncher::toDataTables(const DataRow& row, DataTable& shaftsTable, D
         shaftRow.set<unsigned int>("max_size", shaft.storage.maxCount);
         shaftRow.set<int>("automatic_loading_type", shaft.automaticLoadingType);
     }
-    const auto writeRows = [&](int32_t number, const TorpedoStorage& held) {
+    const auto writeRows = [&](int32_t number, const TorpedoStorage& held)
+    {
         for (const TorpedoTemplate& torpedo : held.torpedoes)
         {
             const DataRow torpedoRow = torpedoesTable.newRow();

@@ -51,7 +51,8 @@ public:
     class ChangeCallbackReceiver
     {
     public:
-        virtual void onTorpedoAdded(TorpedoLauncher& launcher, int shaft, int index, const TorpedoTemplate& torpedo) = 0;
+        virtual void onTorpedoAdded(TorpedoLauncher& launcher, int shaft, int index,
+                                    const TorpedoTemplate& torpedo) = 0;
         // Before the torpedo is removed.
         virtual void onTorpedoRemove(TorpedoLauncher& launcher, int shaft, int index) = 0;
         virtual void onTorpedoRemoved(TorpedoLauncher& launcher, int shaft, int index) = 0;
@@ -144,8 +145,14 @@ public:
     TorpedoLauncher(const TorpedoLauncher& other);
     TorpedoLauncher* clone() const override { return new TorpedoLauncher(*this); }
 
-    void addChangeReceiver(ChangeCallbackReceiver* receiver, int32_t order = 0) { changeReceivers.add(receiver, order); }
-    void addLaunchReceiver(LaunchCallbackReceiver* receiver, int32_t order = 0) { launchReceivers.add(receiver, order); }
+    void addChangeReceiver(ChangeCallbackReceiver* receiver, int32_t order = 0)
+    {
+        changeReceivers.add(receiver, order);
+    }
+    void addLaunchReceiver(LaunchCallbackReceiver* receiver, int32_t order = 0)
+    {
+        launchReceivers.add(receiver, order);
+    }
 
     // Shaft -1 is the storage everywhere. A copy goes to the storage or an
     // existing enabled shaft that can take it; false when nothing was added.

@@ -134,8 +134,7 @@ bool TorpedoLauncher::launchNext(float cooldown)
     const TorpedoTemplate torpedo = *found;
     removeTorpedo(shaft, index);
     // Out of the root block towards the craft's -X, pointing along its +Z.
-    ShapedBox box(root->block.getBox(), BlockShape::OrientedBox, CartesianDirection::PosZ,
-                  CartesianDirection::NegY);
+    ShapedBox box(root->block.getBox(), BlockShape::OrientedBox, CartesianDirection::PosZ, CartesianDirection::NegY);
     launchTorpedo(computeLaunchGeometry(box), torpedo);
     launchCooldown = cooldown;
     return true;
@@ -177,8 +176,7 @@ Entity* TorpedoLauncher::launchTorpedo(const LaunchGeometry& geometry, const Tor
     descriptor.getComponent<Owner>()->setFactionIndex(craft->getFactionIndex());
     // The torpedo's up axis is the eject direction.
     descriptor.getComponent<Position>()->setTransform(MatrixLookUpPosition(look, eject, start));
-    descriptor.getComponent<Velocity>()->setVelocity(craft->getPreciseVelocity() +
-                                                      glm::dvec3(EjectionSpeed * eject));
+    descriptor.getComponent<Velocity>()->setVelocity(craft->getPreciseVelocity() + glm::dvec3(EjectionSpeed * eject));
     descriptor.getComponent<DirectFlightPhysics>()->drifting = true;
 
     Entity* launched = nullptr;

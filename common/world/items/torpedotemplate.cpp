@@ -19,8 +19,8 @@ auto fields(const TorpedoTemplate& t)
     return std::tie(t.rarity, t.tech, t.size, t.type, t.durability, t.turningSpeed, t.maxVelocity, t.reach,
                     t.hullDamage, t.shieldDamage, t.damageType, t.acceleration, t.damageVelocityFactor,
                     t.explosionRadius, t.shieldPenetration, t.shieldDeactivation, t.shieldAndHullDamage, t.energyDrain,
-                    t.storageEnergyDrain, t.visualSeed, t.stripes, t.stripeColor, t.headColor, t.prefix, t.name,
-                    t.icon, t.bodyClass, t.warheadClass, t.numShockwaves, t.shockwaveSize, t.shockwaveDuration,
+                    t.storageEnergyDrain, t.visualSeed, t.stripes, t.stripeColor, t.headColor, t.prefix, t.name, t.icon,
+                    t.bodyClass, t.warheadClass, t.numShockwaves, t.shockwaveSize, t.shockwaveDuration,
                     t.shockwaveColor, t.explosionSize, t.flashSize, t.flashDuration);
 }
 

@@ -2,9 +2,9 @@
 
 #include "common/components/spatial/intersection.h"
 #include "common/components/systems/shield.h"
+#include "common/entity/entity.h"
 #include "common/entity/plan/blockplanitem.h"
 #include "common/entity/plan/plan.h"
-#include "common/entity/entity.h"
 #include "tests/support/model/fakescene.h"
 
 #include <gtest/gtest.h>
@@ -71,15 +71,16 @@ TEST(ShotIntersectionTest, HooksGetTheShotAndTheirAnswersPassThrough)
     auto* hull = static_cast<cp::Intersection*>(target.addComponent(cp::Intersection::Type));
     ShotIntersection shot(nullptr);
     const IShotIntersection* seen = nullptr;
-    shot.hullTest = [&](const IShotIntersection& self, const cp::Intersection& tested, int32_t& block,
-                        glm::vec3& point) {
+    shot.hullTest = [&](const IShotIntersection& self, const cp::Intersection& tested, int32_t& block, glm::vec3& point)
+    {
         seen = &self;
         block = 3;
         point = glm::vec3(4.0f);
         return &tested == hull;
     };
     Entity near;
-    shot.candidateSearch = [&](const IShotIntersection&, std::vector<Entity*>& list, IScene*) {
+    shot.candidateSearch = [&](const IShotIntersection&, std::vector<Entity*>& list, IScene*)
+    {
         list.push_back(&near);
         return true;
     };

@@ -8,15 +8,15 @@
 #include "common/components/spatial/position.h"
 #include "common/components/spatial/velocity.h"
 #include "common/components/systems/shield.h"
-#include "common/entity/plan/blockplan.h"
-#include "common/entity/plan/plan.h"
-#include "common/world/items/material.h"
 #include "common/data/database.h"
 #include "common/data/datastream.h"
 #include "common/data/datatable.h"
 #include "common/entity/entity.h"
 #include "common/entity/owner.h"
+#include "common/entity/plan/blockplan.h"
+#include "common/entity/plan/plan.h"
 #include "common/util/math/matrix.h"
+#include "common/world/items/material.h"
 #include "common/world/rules/gamesettings.h"
 #include "tests/common/components/playerandpirates.h"
 #include "tests/support/logcapture.h"
@@ -245,8 +245,8 @@ TEST_F(TorpedoTest, ShieldHookTestsTheStepThenTheExplosionAndNeverItsOwnShield)
     auto* shield = static_cast<cp::Shield*>(craft.addComponent(cp::Shield::Type));
     BlockPlan blocks;
     for (int i = 0; i < 4; ++i)
-        blocks.addBlock(glm::vec3(float(2 * i), 0.0f, 0.0f), glm::vec3(2.0f), i - 1, i, Color(), Material(0),
-                        Matrix(), 50);
+        blocks.addBlock(glm::vec3(float(2 * i), 0.0f, 0.0f), glm::vec3(2.0f), i - 1, i, Color(), Material(0), Matrix(),
+                        50);
     plan->setPlan(blocks);
     scene.addEntity(craft);
     craft.initialize();

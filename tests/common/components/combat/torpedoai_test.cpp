@@ -175,13 +175,13 @@ TEST(TorpedoAITest, MayHitItsCraftOnceClearOfItsSphereOrAfterHalfASecond)
         float flightTime;
         bool mayHit;
     };
-    const Case cases[] = {{31.0f, true, 0.0f, true}, {29.0f, true, 5.0f, false}, {0.0f, false, 0.0f, false},
-                          {0.0f, false, 0.6f, true}};
+    const Case cases[] = {
+        {31.0f, true, 0.0f, true}, {29.0f, true, 5.0f, false}, {0.0f, false, 0.0f, false}, {0.0f, false, 0.6f, true}};
     for (const Case& c : cases)
     {
         Rig rig;
-        Entity& shooter = rig.place(ut::uuid(9, 9), glm::vec3(0.0f, 0.0f, -c.distance),
-                                    c.sphere ? cp::BoundingSphere::Type : 0);
+        Entity& shooter =
+            rig.place(ut::uuid(9, 9), glm::vec3(0.0f, 0.0f, -c.distance), c.sphere ? cp::BoundingSphere::Type : 0);
         if (c.sphere)
             shooter.findComponent<cp::BoundingSphere>()->setRadius(20.0f);
         rig.ai()->setDriftTime(0.0f);

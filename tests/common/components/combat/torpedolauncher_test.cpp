@@ -91,8 +91,7 @@ void addBlock(BlockPlan& plan, int index, const glm::vec3& centre, int type, boo
 DataStream launcherStream(int32_t key, int32_t group, const std::vector<TorpedoTemplate>& torpedoes)
 {
     DataStream stream;
-    stream << int32_t(-1) << true << uint32_t(1) << key << key << group << uint32_t(15)
-           << uint32_t(torpedoes.size());
+    stream << int32_t(-1) << true << uint32_t(1) << key << key << group << uint32_t(15) << uint32_t(torpedoes.size());
     for (const TorpedoTemplate& t : torpedoes)
         t.serialize(stream);
     stream << int32_t(-1) << uint32_t(15) << uint32_t(0);
@@ -150,7 +149,7 @@ TEST(TorpedoLauncherTest, ANewLauncherHasTenDisabledShaftsAndItsGoldenForm)
     std::vector<uint8_t> expected = {0xff, 0xff, 0xff, 0xff, 1, 10, 0, 0, 0};
     for (uint8_t shaft = 0; shaft < 10; ++shaft)
     {
-        const std::vector<uint8_t> record = {shaft, 0, 0, 0, shaft, 0, 0,    0,    0,    0,    0,    0,
+        const std::vector<uint8_t> record = {shaft, 0, 0, 0, shaft, 0, 0, 0, 0,    0,    0,    0,
                                              15,    0, 0, 0, 0,     0, 0, 0, 0xff, 0xff, 0xff, 0xff};
         expected.insert(expected.end(), record.begin(), record.end());
     }
@@ -205,9 +204,9 @@ TEST(TorpedoLauncherTest, ChangesAreToldAndSentAndABadRemovalIsStillTold)
     launcher.setShaftWeaponGroup(4, -1);
     launcher.setShaftAutomaticLoadingType(4, 2);
     EXPECT_EQ(launcher.getShaft(4)->weaponGroup, 3);
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"added -1 0", "added -1 1", "added -1 2", "remove -1 7",
-                                                   "removed -1 7", "remove -1 0", "removed -1 0", "group 4 3",
-                                                   "type 4 2"}));
+    EXPECT_EQ(log.lines,
+              (std::vector<std::string>{"added -1 0", "added -1 1", "added -1 2", "remove -1 7", "removed -1 7",
+                                        "remove -1 0", "removed -1 0", "group 4 3", "type 4 2"}));
     EXPECT_EQ(eventKinds(recorder), (std::vector<int32_t>{3, 3, 3, 5, 5, 6, 7}));
 
     launcher.clear();
@@ -221,9 +220,9 @@ TEST_F(LauncherOnCraft, ShaftsFollowTheFirstTenFreeLauncherBlocks)
 {
     BlockPlan blocks;
     addBlock(blocks, 0, glm::vec3(0.0f), 1);
-    addBlock(blocks, 1, glm::vec3(0.0f, 0.0f, -2.0f), 18);                     // blocked on +X
-    addBlock(blocks, 2, glm::vec3(0.0f, 0.0f, -4.0f), 18, true);               // blocked on -X
-    addBlock(blocks, 3, glm::vec3(0.0f, 0.0f, -6.0f), 18, true, 2);            // free on -X
+    addBlock(blocks, 1, glm::vec3(0.0f, 0.0f, -2.0f), 18);          // blocked on +X
+    addBlock(blocks, 2, glm::vec3(0.0f, 0.0f, -4.0f), 18, true);    // blocked on -X
+    addBlock(blocks, 3, glm::vec3(0.0f, 0.0f, -6.0f), 18, true, 2); // free on -X
     for (int k = 1; k <= 10; ++k)
         addBlock(blocks, 3 + k, glm::vec3(0.0f, 0.0f, 2.0f * float(k)), 18); // free on +X
     addBlock(blocks, 100, glm::vec3(5.0f, 0.0f, -2.0f), 1);
@@ -320,7 +319,8 @@ TEST(TorpedoLauncherTest, HostileStreamsChangeNothingAndOnlyTenShaftsAreKept)
 {
     Launcher launcher(nullptr);
     launcher.addTorpedo(Launcher::Storage, torpedo(0.0f));
-    const auto refused = [&](DataStream stream) {
+    const auto refused = [&](DataStream stream)
+    {
         EXPECT_ANY_THROW(launcher.deserialize(stream));
         EXPECT_EQ(launcher.getShafts().size(), 10u);
         EXPECT_EQ(launcher.getNumTorpedoes(Launcher::Storage), 1);
@@ -361,7 +361,8 @@ TEST_F(LauncherOnCraft, ClientsMayOnlyRearrangeExistingTorpedoesOfTheirCraft)
     launcher()->addTorpedo(Launcher::Storage, torpedo(1.0f, 8));
     log.lines.clear();
 
-    const auto send = [&](int player, std::initializer_list<int32_t> fields, const TorpedoTemplate* made = nullptr) {
+    const auto send = [&](int player, std::initializer_list<int32_t> fields, const TorpedoTemplate* made = nullptr)
+    {
         DataStream update;
         for (int32_t field : fields)
             update << field;
@@ -370,14 +371,14 @@ TEST_F(LauncherOnCraft, ClientsMayOnlyRearrangeExistingTorpedoesOfTheirCraft)
         launcher()->readClientUpdate(update, player);
     };
     const TorpedoTemplate forged = torpedo(0.0f, 9);
-    send(1, {3, -1}, &forged);                // a torpedo of the client's making
-    send(1, {0});                             // a whole launcher
-    send(5, {4, -1, 0, 0});                   // neither owner nor pilot
-    send(1, {4, -1, 3, 0});                   // no such torpedo
-    send(1, {4, -1, 0, 11});                  // no such shaft
+    send(1, {3, -1}, &forged); // a torpedo of the client's making
+    send(1, {0});              // a whole launcher
+    send(5, {4, -1, 0, 0});    // neither owner nor pilot
+    send(1, {4, -1, 3, 0});    // no such torpedo
+    send(1, {4, -1, 0, 11});   // no such shaft
     send(1, {5, 11, 0});
     send(1, {5, -1, 7});
-    send(1, {6, 0, 10});                      // no such group
+    send(1, {6, 0, 10}); // no such group
     send(1, {6, 0, -1});
     send(1, {6, 12, 1});
     EXPECT_TRUE(log.lines.empty());
@@ -387,8 +388,8 @@ TEST_F(LauncherOnCraft, ClientsMayOnlyRearrangeExistingTorpedoesOfTheirCraft)
     send(1, {6, 0, 9});
     unit()->enterSeat(5);
     send(5, {7, 0, 8});
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"remove -1 0", "removed -1 0", "added 0 0", "group 0 9",
-                                                   "type 0 8"}));
+    EXPECT_EQ(log.lines,
+              (std::vector<std::string>{"remove -1 0", "removed -1 0", "added 0 0", "group 0 9", "type 0 8"}));
     send(5, {5, 0, 0});
     EXPECT_EQ(launcher()->getNumTorpedoes(), 0u);
 }

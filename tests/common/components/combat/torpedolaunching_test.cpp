@@ -176,7 +176,6 @@ TEST_F(Launching, TheAILaunchesFromStorageOnlyForAICraftsAndWaitsWithItsSelectio
     // A pirate torpedo on Beginner flies at 0.4 of its speed.
     EXPECT_FLOAT_EQ(launched.findComponent<cp::DirectFlightPhysics>()->maxVelocity, 40.0f);
     GameSettings::current().setDifficulty(difficulty);
-
 }
 
 TEST_F(Launching, APlayerCraftLaunchesForTheAIOnlyFromItsShafts)

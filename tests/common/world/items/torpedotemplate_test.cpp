@@ -144,8 +144,7 @@ TEST(TorpedoTemplateTest, TableRowUsesThePrefixAndItsOwnMissingColumnDefaults)
     test::LogCapture errors(test::LogCapture::error);
     read.fromTable(mistyped, "");
     EXPECT_EQ(read.damageType, -1);
-    EXPECT_NE(errors.text().find("Warning: Exception while reading damage_type from data column"),
-              std::string::npos);
+    EXPECT_NE(errors.text().find("Warning: Exception while reading damage_type from data column"), std::string::npos);
 }
 
 class TorpedoDescriptorTest : public testing::Test
