@@ -12,6 +12,7 @@
 #include "common/world/items/material.h"
 #include "tests/support/logcapture.h"
 #include "tests/support/model/fakescene.h"
+#include "tests/support/model/modelregistry.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,8 @@ protected:
 
     double planDurability() const { return plan->getStatistics()->durability; }
 
+    // The hull's classes lie above the entity core that this program registers.
+    test::ModelRegistry registry;
     test::FakeScene scene;
     Entity entity;
     cp::Plan* plan = nullptr;
@@ -148,6 +151,7 @@ TEST(PlanMaxDurabilityFormsTest, FactorRoundTripsAndBadCellsReadAsOne)
 
 TEST(PlanMaxDurabilityFormsTest, RefusesEntityWithoutPlan)
 {
+    test::ModelRegistry registry;
     Entity entity;
     entity.addComponent(cp::Durability::Type);
     entity.addComponent(cp::PlanMaxDurability::Type);
