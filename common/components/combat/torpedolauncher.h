@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-class DataBase;
 class DataStream;
 
 namespace cp
@@ -279,7 +278,6 @@ private:
     void notifyAdded(int shaft, const TorpedoTemplate& torpedo);
     void removeFrom(int shaft, int index);
     void fireShafts();
-    void applyMove(int fromShaft, int index, int toShaft);
 
     ReceiverRegistry<LaunchCallbackReceiver> launchReceivers;
     ReceiverRegistry<ChangeCallbackReceiver> changeReceivers;
