@@ -7,6 +7,7 @@
 #include "common/components/spatial/velocity.h"
 #include "common/components/systems/controlunit.h"
 #include "common/components/systems/engine.h"
+#include "common/components/systems/flightassist.h"
 #include "common/components/systems/shield.h"
 #include "common/entity/asleep.h"
 #include "common/entity/entitydescriptor.h"
@@ -502,4 +503,12 @@ double Entity::getMaxVelocity() const
 {
     const auto* engine = findComponent<cp::Engine>();
     return engine ? engine->getMaxVelocity() : 0.0;
+}
+
+double Entity::getAcceleration() const
+{
+    if (const auto* assist = findComponent<cp::FlightAssist>())
+        return assist->getBrakeAcceleration() + assist->thrustZ;
+    const auto* engine = findComponent<cp::Engine>();
+    return engine ? engine->getAcceleration() : 0.0;
 }

@@ -12,6 +12,7 @@ class BaseComponent;
 class Coordinates;
 class Beam;
 class Entity;
+class EntityDescriptor;
 class IGameContext;
 class IShotIntersection;
 class Projectile;
@@ -132,4 +133,10 @@ public:
     virtual std::vector<Entity*> getEntitiesByType(int entityType) const = 0;
     // The scene's entities that hold a component of that type number.
     virtual std::vector<Entity*> getEntitiesByComponent(int componentType) const = 0;
+
+public:
+    // Makes an entity of the descriptor (taking its components over) under a
+    // fresh random index, adds it to the scene and runs its set-up phases.
+    // The caller holds the scene's mutex.
+    virtual Entity* createEntity(EntityDescriptor&& descriptor) = 0;
 };

@@ -3,10 +3,16 @@
 #include "common/components/combat/damagecontributors.h"
 #include "common/components/combat/damagemultiplier.h"
 #include "common/components/combat/recoilapplyer.h"
+#include "common/components/combat/shotintersection.h"
+#include "common/components/combat/torpedo.h"
+#include "common/components/combat/torpedoai.h"
+#include "common/components/combat/torpedolauncher.h"
 #include "common/components/combat/turretbases.h"
 #include "common/components/combat/turretcontroller.h"
 #include "common/components/combat/weapons.h"
 #include "common/components/crew/crew.h"
+#include "common/components/systems/academy.h"
+#include "common/components/systems/cloningpods.h"
 #include "common/components/systems/controlunit.h"
 #include "common/components/systems/energysystem.h"
 #include "common/components/systems/engine.h"
@@ -17,13 +23,11 @@
 #include "common/components/systems/radar.h"
 #include "common/components/systems/scanners.h"
 #include "common/components/systems/shield.h"
+#include "common/components/systems/shipsystem.h"
 #include "common/components/systems/thrusters.h"
 #include "common/components/systems/transporter.h"
 #include "common/entity/componentregistry.h"
 #include "common/entity/corecomponents.h"
-#include "common/components/systems/academy.h"
-#include "common/components/systems/cloningpods.h"
-#include "common/components/systems/shipsystem.h"
 
 void registerShipSystemComponents()
 {
@@ -54,4 +58,10 @@ void registerShipSystemComponents()
 
     // Upgrade slots.
     registerComponentType<cp::ShipSystem>();
+
+    // Shots and torpedoes.
+    registerComponentType<cp::ShotIntersection>();
+    registerComponentType<cp::Torpedo>();
+    registerComponentType<cp::TorpedoAI>();
+    registerComponentType<cp::TorpedoLauncher>();
 }

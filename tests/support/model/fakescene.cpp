@@ -1,5 +1,6 @@
 #include "tests/support/model/fakescene.h"
 
+#include "common/components/combat/shotintersection.h"
 #include "common/entity/entity.h"
 #include "common/entity/entitytype.h"
 
@@ -86,10 +87,23 @@ void FakeScene::removeEntity(Entity& entity)
     if (found != entities.end() && found->second == &entity)
         entities.erase(found);
     spheres.erase(&entity);
+    if (auto* shot = entity.findComponent<cp::ShotIntersection>())
+        shotIntersections.erase(shot);
     const ComponentSet listeners = entityRemovedListeners;
     for (cp::BaseComponent* listener : listeners)
         listener->onEntityRemoved(entity);
     entity.setScene(nullptr);
+}
+
+Entity* FakeScene::createEntity(EntityDescriptor&& descriptor)
+{
+    auto entity = std::make_unique<Entity>(this);
+    descriptor.index = ut::uuid::random();
+    entity->takeOverDescriptor(std::move(descriptor));
+    addEntity(*entity);
+    entity->onAddedToScene();
+    createdEntities.push_back(std::move(entity));
+    return createdEntities.back().get();
 }
 
 void FakeScene::advance(double seconds)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/entity/entity.h"
+#include "common/entity/entitydescriptor.h"
 #include "common/entity/iscene.h"
 #include "common/util/math/sphere.h"
 #include "common/util/uuid.h"
@@ -23,7 +25,7 @@ namespace test
 // only advance() moves, the scene-kind flags and the async switch, logs of
 // wake-ups, sleeps, deletions and faction updates, the shot set, the
 // component lists, the entities by index with their entity-added and -removed
-// listeners, and spheres that tests give entities in place of a spatial grid.
+// listeners, the entities it creates, and spheres that tests give entities in place of a spatial grid.
 // Passes walk snapshots of their sets, like the real scene.
 class FakeScene : public IScene
 {
@@ -129,6 +131,10 @@ public:
     boost::container::flat_set<const Entity*> markedEntities;
     // Attacked entity's index to its attackers' indexes.
     std::map<ut::uuid, std::vector<ut::uuid>> attackers;
+
+    // Owns the entities it creates, in creation order.
+    Entity* createEntity(EntityDescriptor&& descriptor) override;
+    std::vector<std::unique_ptr<Entity>> createdEntities;
 
 private:
     template <class T>

@@ -1,18 +1,18 @@
 #include "common/entity/plan/planmaxdurability.h"
 
 #include "common/components/combat/durability.h"
-#include "common/components/spatial/spatialcomponents.h"
 #include "common/data/datastream.h"
 #include "common/data/datatable.h"
+#include "common/entity/plan/blockplan.h"
 #include "common/entity/blockstatistics.h"
 #include "common/entity/entity.h"
-#include "common/entity/plan/blockplan.h"
 #include "common/entity/plan/plan.h"
 #include "common/util/math/color.h"
 #include "common/util/math/matrix.h"
 #include "common/world/items/material.h"
 #include "tests/support/logcapture.h"
 #include "tests/support/model/fakescene.h"
+#include "tests/support/model/modelregistry.h"
 
 #include <gtest/gtest.h>
 
@@ -32,14 +32,7 @@ BlockPlan threeHulls()
     return plan;
 }
 
-// The hull and its maximum are registered with the spatial components.
-class PlanMaxDurabilityFormsTest : public testing::Test
-{
-protected:
-    static void SetUpTestSuite() { registerSpatialComponents(); }
-};
-
-class PlanMaxDurabilityTest : public PlanMaxDurabilityFormsTest
+class PlanMaxDurabilityTest : public testing::Test
 {
 protected:
     void SetUp() override
@@ -55,6 +48,8 @@ protected:
 
     double planDurability() const { return plan->getStatistics()->durability; }
 
+    // The hull's classes lie above the entity core that this program registers.
+    test::ModelRegistry registry;
     test::FakeScene scene;
     Entity entity;
     cp::Plan* plan = nullptr;
@@ -120,7 +115,7 @@ TEST_F(PlanMaxDurabilityTest, EmptiedPlanSetsMaximumAndHullPointsToZero)
     EXPECT_EQ(durability->getDurability(), 0.0);
 }
 
-TEST_F(PlanMaxDurabilityFormsTest, FactorRoundTripsAndBadCellsReadAsOne)
+TEST(PlanMaxDurabilityFormsTest, FactorRoundTripsAndBadCellsReadAsOne)
 {
     cp::PlanMaxDurability original(nullptr);
     original.setFactor(2.5f);
@@ -154,8 +149,9 @@ TEST_F(PlanMaxDurabilityFormsTest, FactorRoundTripsAndBadCellsReadAsOne)
     EXPECT_NE(errors.text().find("factor"), std::string::npos);
 }
 
-TEST_F(PlanMaxDurabilityFormsTest, RefusesEntityWithoutPlan)
+TEST(PlanMaxDurabilityFormsTest, RefusesEntityWithoutPlan)
 {
+    test::ModelRegistry registry;
     Entity entity;
     entity.addComponent(cp::Durability::Type);
     entity.addComponent(cp::PlanMaxDurability::Type);
