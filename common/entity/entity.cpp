@@ -4,6 +4,7 @@
 #include "common/components/spatial/dockingpartner.h"
 #include "common/components/combat/durability.h"
 #include "common/components/systems/engine.h"
+#include "common/components/systems/flightassist.h"
 #include "common/components/spatial/parententity.h"
 #include "common/components/spatial/position.h"
 #include "common/components/systems/shield.h"
@@ -502,4 +503,12 @@ double Entity::getMaxVelocity() const
 {
     const auto* engine = findComponent<cp::Engine>();
     return engine ? engine->getMaxVelocity() : 0.0;
+}
+
+double Entity::getAcceleration() const
+{
+    if (const auto* assist = findComponent<cp::FlightAssist>())
+        return assist->getBrakeAcceleration() + assist->thrustZ;
+    const auto* engine = findComponent<cp::Engine>();
+    return engine ? engine->getAcceleration() : 0.0;
 }

@@ -192,6 +192,12 @@ private:
 public:
     // The engine's maximum velocity with its speed factor; 0 without engine.
     double getMaxVelocity() const;
+
+public:
+    // How hard the craft can brake, per second squared: with a flight assist
+    // its brake acceleration plus its thrusters' acceleration along the look
+    // axis; else the engine's acceleration; 0 without either.
+    double getAcceleration() const;
 };
 
 // The entity's type name, ", index: " and its index: "Ship, index: <uuid>".

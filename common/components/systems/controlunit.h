@@ -133,6 +133,20 @@ public:
     // craft to where it is now (which throws without a position component).
     void stop();
 
+    // Automatic steering, called once a frame by every automatic pilot. Both
+    // store the location and only add bits to seat 0's actions, so callers
+    // clear old bits first. Both throw the missing-component error without
+    // Position (driftToLocation only when the craft has thrusters and an
+    // engine).
+    // Turns towards the world location and flies at it: turning bits by the
+    // side the location lies on (unless the rotator could not stop the turn
+    // in time), a desired velocity from which braking ends at arrivalSpeed
+    // once the craft faces it, and yaw and pitch slowed near the target.
+    void flyToLocation(const glm::vec3& location, float arrivalSpeed);
+    // Moves towards the world location on the strafing thrusters and the
+    // engine without turning; without thrusters or engine it only stores it.
+    void driftToLocation(const glm::vec3& location);
+
     // Whether the turn about the local unit axis must go on to face the local
     // direction: false once stopping the present turn at the acceleration
     // (radians per second squared) takes longer than reaching the direction.
