@@ -48,8 +48,7 @@ DamageContributors::DamageContributors(const DamageContributors& other)
       factionTimers(other.factionTimers),
       entityDamages(other.entityDamages),
       lastAttacker(other.lastAttacker),
-      updateScheduled(other.updateScheduled),
-      scheduledIn(nullptr)
+      requestedIn()
 {
 }
 
@@ -194,16 +193,15 @@ void DamageContributors::onSceneChanged(IScene*, IScene* current)
     // Entity indices belong to the scene that the entity left.
     entityDamages.clear();
     lastAttacker = ut::uuid();
-    // A scene told twice still holds our request.
-    if (updateScheduled && current == scheduledIn)
-        return;
-    updateScheduled = false;
+    // A scene told twice, or left and entered again before our request fell
+    // due, still holds it: scheduleExpiry asks no second time.
     scheduleExpiry();
 }
 
 void DamageContributors::update(float elapsed)
 {
-    updateScheduled = false;
+    // Requests left in other scenes fell due no later than this one and were dropped there.
+    requestedIn.clear();
     std::vector<int32_t> expired;
     for (auto& [faction, seconds] : factionTimers)
     {
@@ -240,11 +238,11 @@ DamageContributors* DamageContributors::clone() const
 void DamageContributors::scheduleExpiry()
 {
     IScene* scene = getScene();
-    if (updateScheduled || (factionTimers.empty() && entityDamages.empty()) || !scene)
+    if ((factionTimers.empty() && entityDamages.empty()) || !scene ||
+        std::find(requestedIn.begin(), requestedIn.end(), scene) != requestedIn.end())
         return;
     scheduleUpdate(expiryInterval);
-    updateScheduled = true;
-    scheduledIn = scene;
+    requestedIn.push_back(scene);
 }
 
 void DamageContributors::onDamaged(Durability&, double amount, DamageSource, DamageType, const ut::uuid& inflictor)

@@ -197,13 +197,16 @@ TEST(WeaponsFiringTest, SimultaneousFiringDealsMuzzlesWithoutRepetition)
 
 TEST(WeaponsFiringTest, AZeroFireDelayFiresOnceAFrameInsteadOfHanging)
 {
-    ArmedEntity armed;
-    armed.weapons->addWeapon(gun(0.0f));
-    armed.weapons->setMaxHeat(1000.0f);
-    armed.weapons->setFiring(true);
-    armed.weapons->update(0.5f);
-    armed.weapons->update(0.5f);
-    EXPECT_EQ(armed.shotsFired(), 2u);
+    for (const float delay : {0.0f, -0.5f})
+    {
+        ArmedEntity armed;
+        armed.weapons->addWeapon(gun(delay));
+        armed.weapons->setMaxHeat(1000.0f);
+        armed.weapons->setFiring(true);
+        armed.weapons->update(0.5f);
+        armed.weapons->update(0.5f);
+        EXPECT_EQ(armed.shotsFired(), 2u) << delay;
+    }
 }
 
 TEST(WeaponsFiringTest, ATinyFireDelayFiresABoundedNumberOfTimesPerFrame)
