@@ -37,14 +37,14 @@ struct Fleet
         for (int i = 0; i < fleetSize; ++i)
         {
             auto craft = std::make_unique<Entity>();
-            for (int type : {cp::Position::Type, cp::Velocity::Type, cp::ControlUnit::Type, cp::Engine::Type,
-                             cp::Rotator::Type})
+            for (int type :
+                 {cp::Position::Type, cp::Velocity::Type, cp::ControlUnit::Type, cp::Engine::Type, cp::Rotator::Type})
                 craft->addComponent(type);
             glm::vec3 look(axis(random), axis(random), axis(random));
             if (glm::length(look) < 0.1f)
                 look = glm::vec3(0.0f, 0.0f, 1.0f);
-            const glm::vec3 up = glm::abs(glm::normalize(look).y) > 0.9f ? glm::vec3(1.0f, 0.0f, 0.0f)
-                                                                         : glm::vec3(0.0f, 1.0f, 0.0f);
+            const glm::vec3 up =
+                glm::abs(glm::normalize(look).y) > 0.9f ? glm::vec3(1.0f, 0.0f, 0.0f) : glm::vec3(0.0f, 1.0f, 0.0f);
             craft->findComponent<cp::Position>()->setTransform(EntityPosition(
                 glm::dvec3(place(random), place(random), place(random)), MatrixLookUp(glm::normalize(look), up)));
             craft->findComponent<cp::Velocity>()->setAngularVelocity(glm::vec3(0.0f, 1.0f, 0.0f), 0.3f);

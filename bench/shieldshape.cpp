@@ -42,8 +42,9 @@ struct ShieldedCraft
             for (int z = 0; z < 40; ++z)
             {
                 const float height = float(1 + (x * 7 + z * 3) % 5);
-                blocks.addBlock(glm::vec3(2.0f * float(x), 0.5f * height, 2.0f * float(z)), glm::vec3(2.0f, height, 2.0f),
-                                index - 1, index, Color(), Material(0), Matrix(), shieldGenerator);
+                blocks.addBlock(glm::vec3(2.0f * float(x), 0.5f * height, 2.0f * float(z)),
+                                glm::vec3(2.0f, height, 2.0f), index - 1, index, Color(), Material(0), Matrix(),
+                                shieldGenerator);
                 ++index;
             }
         craft.findComponent<cp::Plan>()->setPlan(blocks);

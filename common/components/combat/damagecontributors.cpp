@@ -38,17 +38,10 @@ DamageContributors::DamageContributors(Entity* entity) : BaseComponent(entity, T
 }
 
 DamageContributors::DamageContributors(const DamageContributors& other)
-    : BaseComponent(other),
-      Durability::DamageCallbackReceiver(other),
-      Shield::CallbackReceiver(other),
-      PlanCombatCallbackReceiver(other),
-      contributors(other.contributors),
-      contributorPlayers(other.contributorPlayers),
-      contributorPlayerFactions(other.contributorPlayerFactions),
-      factionTimers(other.factionTimers),
-      entityDamages(other.entityDamages),
-      lastAttacker(other.lastAttacker),
-      requestedIn()
+    : BaseComponent(other), Durability::DamageCallbackReceiver(other), Shield::CallbackReceiver(other),
+      PlanCombatCallbackReceiver(other), contributors(other.contributors), contributorPlayers(other.contributorPlayers),
+      contributorPlayerFactions(other.contributorPlayerFactions), factionTimers(other.factionTimers),
+      entityDamages(other.entityDamages), lastAttacker(other.lastAttacker), requestedIn()
 {
 }
 

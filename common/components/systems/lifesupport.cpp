@@ -24,8 +24,8 @@ LifeSupport::LifeSupport(Entity* entity) : EnergyConsumer(entity, Type, Slot)
 }
 
 LifeSupport::LifeSupport(const LifeSupport& other)
-    : EnergyConsumer(other), PlanChangeCallbackReceiver(other), planEnergy(other.planEnergy), graceTime(other.graceTime),
-      checks(other.checks)
+    : EnergyConsumer(other), PlanChangeCallbackReceiver(other), planEnergy(other.planEnergy),
+      graceTime(other.graceTime), checks(other.checks)
 {
 }
 

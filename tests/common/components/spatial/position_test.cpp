@@ -145,23 +145,25 @@ TEST(Position, ConcurrentReadersOfAStaleInverseAllSeeTheWholeMatrix)
     std::atomic<int> wrong{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < readers; ++t)
-        threads.emplace_back([&] {
-            for (int round = 0; round < rounds; ++round)
+        threads.emplace_back(
+            [&]
             {
-                while (published.load(std::memory_order_acquire) < round)
+                for (int round = 0; round < rounds; ++round)
                 {
+                    while (published.load(std::memory_order_acquire) < round)
+                    {
+                    }
+                    if (!(position.getInverseWorldMatrix() == expected[round]))
+                        ++wrong;
+                    ++finished;
                 }
-                if (!(position.getInverseWorldMatrix() == expected[round]))
-                    ++wrong;
-                ++finished;
-            }
-        });
+            });
     for (int round = 0; round < rounds; ++round)
     {
         while (finished.load() < round * readers)
             std::this_thread::yield();
-        const Matrix turn = MatrixLookUp(glm::normalize(glm::vec3(1.0f, 0.1f * float(round % 7), 0.5f)),
-                                         glm::vec3(0, 1, 0));
+        const Matrix turn =
+            MatrixLookUp(glm::normalize(glm::vec3(1.0f, 0.1f * float(round % 7), 0.5f)), glm::vec3(0, 1, 0));
         position.setTransform(EntityPosition(glm::dvec3(round, -2.0 * round, 7), turn));
         expected[round] = position.getCurrent().getMatrix().getInverse();
         published.store(round, std::memory_order_release);

@@ -384,9 +384,9 @@ TEST(Shield, AReceivedUpdateSetsExactlyTheReceivedPointsUnderTheNewMaximum)
         Lines heard;
     };
     const Case cases[] = {
-        {50.0, 50.0, 100.0, 50.0, {}},             // the new base must not rescale the points
+        {50.0, 50.0, 100.0, 50.0, {}}, // the new base must not rescale the points
         {80.0, 200.0, 40.0, 80.0, {"healed 40"}},
-        {50.0, 0.0, 40.0, 0.0, {"down"}},          // told once, old against final
+        {50.0, 0.0, 40.0, 0.0, {"down"}}, // told once, old against final
         {30.0, 100.0, 0.0, 30.0, {"up", "healed 30"}},
     };
     for (const Case& c : cases)
