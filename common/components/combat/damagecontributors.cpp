@@ -181,7 +181,7 @@ void DamageContributors::connect()
         shield->addDamageReceiver(0, this);
 }
 
-void DamageContributors::onSceneChanged(IScene*, IScene* current)
+void DamageContributors::onSceneChanged(IScene*, IScene*)
 {
     // Entity indices belong to the scene that the entity left.
     entityDamages.clear();
