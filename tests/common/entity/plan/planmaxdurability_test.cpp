@@ -1,11 +1,12 @@
 #include "common/entity/plan/planmaxdurability.h"
 
 #include "common/components/combat/durability.h"
+#include "common/components/spatial/spatialcomponents.h"
 #include "common/data/datastream.h"
 #include "common/data/datatable.h"
-#include "common/entity/plan/blockplan.h"
 #include "common/entity/blockstatistics.h"
 #include "common/entity/entity.h"
+#include "common/entity/plan/blockplan.h"
 #include "common/entity/plan/plan.h"
 #include "common/util/math/color.h"
 #include "common/util/math/matrix.h"
@@ -31,7 +32,14 @@ BlockPlan threeHulls()
     return plan;
 }
 
-class PlanMaxDurabilityTest : public testing::Test
+// The hull and its maximum are registered with the spatial components.
+class PlanMaxDurabilityFormsTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite() { registerSpatialComponents(); }
+};
+
+class PlanMaxDurabilityTest : public PlanMaxDurabilityFormsTest
 {
 protected:
     void SetUp() override
@@ -112,7 +120,7 @@ TEST_F(PlanMaxDurabilityTest, EmptiedPlanSetsMaximumAndHullPointsToZero)
     EXPECT_EQ(durability->getDurability(), 0.0);
 }
 
-TEST(PlanMaxDurabilityFormsTest, FactorRoundTripsAndBadCellsReadAsOne)
+TEST_F(PlanMaxDurabilityFormsTest, FactorRoundTripsAndBadCellsReadAsOne)
 {
     cp::PlanMaxDurability original(nullptr);
     original.setFactor(2.5f);
@@ -146,7 +154,7 @@ TEST(PlanMaxDurabilityFormsTest, FactorRoundTripsAndBadCellsReadAsOne)
     EXPECT_NE(errors.text().find("factor"), std::string::npos);
 }
 
-TEST(PlanMaxDurabilityFormsTest, RefusesEntityWithoutPlan)
+TEST_F(PlanMaxDurabilityFormsTest, RefusesEntityWithoutPlan)
 {
     Entity entity;
     entity.addComponent(cp::Durability::Type);
