@@ -38,18 +38,10 @@ DamageContributors::DamageContributors(Entity* entity) : BaseComponent(entity, T
 }
 
 DamageContributors::DamageContributors(const DamageContributors& other)
-    : BaseComponent(other),
-      Durability::DamageCallbackReceiver(other),
-      Shield::CallbackReceiver(other),
-      PlanCombatCallbackReceiver(other),
-      contributors(other.contributors),
-      contributorPlayers(other.contributorPlayers),
-      contributorPlayerFactions(other.contributorPlayerFactions),
-      factionTimers(other.factionTimers),
-      entityDamages(other.entityDamages),
-      lastAttacker(other.lastAttacker),
-      updateScheduled(other.updateScheduled),
-      scheduledIn(nullptr)
+    : BaseComponent(other), Durability::DamageCallbackReceiver(other), Shield::CallbackReceiver(other),
+      PlanCombatCallbackReceiver(other), contributors(other.contributors), contributorPlayers(other.contributorPlayers),
+      contributorPlayerFactions(other.contributorPlayerFactions), factionTimers(other.factionTimers),
+      entityDamages(other.entityDamages), lastAttacker(other.lastAttacker), requestedIn()
 {
 }
 
@@ -189,21 +181,20 @@ void DamageContributors::connect()
         shield->addDamageReceiver(0, this);
 }
 
-void DamageContributors::onSceneChanged(IScene*, IScene* current)
+void DamageContributors::onSceneChanged(IScene*, IScene*)
 {
     // Entity indices belong to the scene that the entity left.
     entityDamages.clear();
     lastAttacker = ut::uuid();
-    // A scene told twice still holds our request.
-    if (updateScheduled && current == scheduledIn)
-        return;
-    updateScheduled = false;
+    // A scene told twice, or left and entered again before our request fell
+    // due, still holds it: scheduleExpiry asks no second time.
     scheduleExpiry();
 }
 
 void DamageContributors::update(float elapsed)
 {
-    updateScheduled = false;
+    // Requests left in other scenes fell due no later than this one and were dropped there.
+    requestedIn.clear();
     std::vector<int32_t> expired;
     for (auto& [faction, seconds] : factionTimers)
     {
@@ -240,11 +231,11 @@ DamageContributors* DamageContributors::clone() const
 void DamageContributors::scheduleExpiry()
 {
     IScene* scene = getScene();
-    if (updateScheduled || (factionTimers.empty() && entityDamages.empty()) || !scene)
+    if ((factionTimers.empty() && entityDamages.empty()) || !scene ||
+        std::find(requestedIn.begin(), requestedIn.end(), scene) != requestedIn.end())
         return;
     scheduleUpdate(expiryInterval);
-    updateScheduled = true;
-    scheduledIn = scene;
+    requestedIn.push_back(scene);
 }
 
 void DamageContributors::onDamaged(Durability&, double amount, DamageSource, DamageType, const ut::uuid& inflictor)

@@ -9,6 +9,7 @@
 #include <list>
 #include <map>
 #include <set>
+#include <vector>
 
 namespace cp
 {
@@ -108,9 +109,9 @@ private:
     std::map<int32_t, float> factionTimers;
     std::map<ut::uuid, EntityDamage> entityDamages;
     ut::uuid lastAttacker;
-    bool updateScheduled = false;
-    // The scene that holds the pending expiry request.
-    IScene* scheduledIn = nullptr;
+    // The scenes that may still hold an expiry request, so that none holds
+    // two; a copy starts without.
+    std::vector<IScene*> requestedIn;
 };
 
 } // namespace cp

@@ -157,7 +157,7 @@ void Durability::inflictDamage(double amount, DamageSource source, DamageType ty
 
     double total = amount;
     if (!invincibleNow && weakness && weakness->type == type)
-        total = amount + double(weakness->factor) * amount;
+        total = std::max(amount + double(weakness->factor) * amount, 0.0); // a negative factor never heals
 
     lastDamageSource = source;
     const double before = durability;
@@ -243,7 +243,7 @@ void Durability::setWeakness(DamageType type, float factor)
         return;
     if (weakness && weakness->type == type && weakness->factor == factor)
         return;
-    weakness = std::make_shared<Weakness>(Weakness{type, factor});
+    weakness = std::make_shared<const Weakness>(Weakness{type, factor});
     weaknessReceivers.notify([this](WeaknessChangedCallbackReceiver& receiver) { receiver.onWeaknessChanged(*this); });
     markForSync(true);
 }
@@ -314,11 +314,12 @@ void Durability::writeHead(IOutDataStream& out, bool withInvincible) const
         out << record.amount << toInt(record.source) << toInt(record.type) << record.inflictor;
 }
 
-void Durability::readHead(IInDataStream& in, bool withInvincible)
+Durability::Head Durability::readHead(IInDataStream& in, bool withInvincible) const
 {
-    maxDurability = readFinite<double>(in);
-    malusFactor = readFinite<float>(in);
-    in >> malusReason;
+    Head head;
+    head.maxDurability = readFinite<double>(in);
+    head.malusFactor = readFinite<float>(in);
+    in >> head.malusReason;
     uint8_t hasWeakness = 0;
     in >> hasWeakness;
     if (hasWeakness)
@@ -326,25 +327,23 @@ void Durability::readHead(IInDataStream& in, bool withInvincible)
         int32_t type = 0;
         in >> type;
         const float factor = readFinite<float>(in);
-        // Holders of the record see the values received.
-        if (!weakness)
-            weakness = std::make_shared<Weakness>();
-        weakness->type = static_cast<DamageType>(type);
-        weakness->factor = factor;
+        // The record may be shared with clones in other scenes: the values
+        // received go into a record of their own, never into the held one.
+        const Weakness received{static_cast<DamageType>(type), factor};
+        if (weakness && weakness->type == received.type && weakness->factor == received.factor)
+            head.weakness = weakness;
+        else
+            head.weakness = std::make_shared<const Weakness>(received);
     }
-    else
-    {
-        weakness.reset();
-    }
+    head.invincible = invincible;
     if (withInvincible)
-        in >> invincible;
+        in >> head.invincible;
 
     uint32_t count = 0;
     in >> count;
     if (count > in.remaining() / damageRecordBytes)
         throw std::runtime_error("durability stream claims more damage records than it holds");
-    std::vector<DamageRecord> records;
-    records.reserve(count);
+    head.records.reserve(count);
     for (uint32_t i = 0; i < count; ++i)
     {
         DamageRecord record;
@@ -354,9 +353,19 @@ void Durability::readHead(IInDataStream& in, bool withInvincible)
         in >> source >> type >> record.inflictor;
         record.source = static_cast<DamageSource>(source);
         record.type = static_cast<DamageType>(type);
-        records.push_back(record);
+        head.records.push_back(record);
     }
-    damageRecords = std::move(records);
+    return head;
+}
+
+void Durability::applyHead(Head&& head)
+{
+    maxDurability = head.maxDurability;
+    malusFactor = head.malusFactor;
+    malusReason = head.malusReason;
+    weakness = std::move(head.weakness);
+    invincible = head.invincible;
+    damageRecords = std::move(head.records);
 }
 
 void Durability::serialize(IOutDataStream& out) const
@@ -367,8 +376,10 @@ void Durability::serialize(IOutDataStream& out) const
 
 void Durability::deserialize(IInDataStream& in)
 {
-    readHead(in, false);
-    durability = readFinite<double>(in);
+    Head head = readHead(in, false);
+    const double received = readFinite<double>(in);
+    applyHead(std::move(head));
+    durability = received;
 }
 
 void Durability::connect()
@@ -403,8 +414,9 @@ void Durability::readUpdate(IInDataStream& in)
 {
     const double before = durability;
     const bool hadWeakness = weakness != nullptr;
-    readHead(in, true);
+    Head head = readHead(in, true);
     const double received = readFinite<double>(in);
+    applyHead(std::move(head));
 
     if (!damageRecords.empty() && before > received)
     {
@@ -448,7 +460,7 @@ void Durability::fromDataTable(DataTable&, const DataRow& row, const ut::uuid&)
     {
         const int type = row.get("weakness_type", -1);
         const float factor = finiteColumn(row, "weakness_factor", 0.0f);
-        weakness = std::make_shared<Weakness>(Weakness{static_cast<DamageType>(type), factor});
+        weakness = std::make_shared<const Weakness>(Weakness{static_cast<DamageType>(type), factor});
     }
 }
 

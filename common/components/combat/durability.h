@@ -31,7 +31,8 @@ public:
     static_assert(Slot == TypeToSlot(Type));
 
     // The damage type against which the hull takes factor × damage extra.
-    // Shared with those who asked for it; a changed weakness is a new record.
+    // Never changed once made, so clones and askers may share it: a changed
+    // or received weakness is a new record.
     struct Weakness
     {
         DamageType type = DamageType::None;
@@ -90,8 +91,8 @@ public:
     };
 
     explicit Durability(Entity* entity);
-    // Every value, the damage records and the destroyed state; the weakness
-    // record is shared; no entity and no receivers.
+    // Every value, the damage records and the destroyed state; the unchanging
+    // weakness record is shared; no entity and no receivers.
     Durability(const Durability& other);
 
     double getDurability() const { return durability; }
@@ -101,7 +102,7 @@ public:
     // The malus factor; writes the reason (0 none, 1 reconstruction, 2
     // boarding) when reason is not null.
     float getMalus(int32_t* reason = nullptr) const;
-    std::shared_ptr<Weakness> getWeakness() const { return weakness; }
+    std::shared_ptr<const Weakness> getWeakness() const { return weakness; }
     // The extra damage a hit of that type would do now; 0 when the weakness is
     // of another type or the entity is invincible.
     double getWeaknessDamage(DamageType type, double damage) const;
@@ -147,7 +148,8 @@ public:
 
     // Maximum, malus, weakness, damage records, current. Reading notifies
     // nobody; a stream with a count beyond its bytes or a non-finite value is
-    // refused with std::runtime_error, a short one with std::out_of_range.
+    // refused with std::runtime_error, a short one with std::out_of_range,
+    // and a refused stream changes nothing.
     void serialize(IOutDataStream& out) const override;
     void deserialize(IInDataStream& in) override;
     // Enters the plan's heal and damage receivers.
@@ -179,7 +181,18 @@ private:
     // The fields of the stream form up to the damage records; the update form
     // has the invincible flag after them.
     void writeHead(IOutDataStream& out, bool withInvincible) const;
-    void readHead(IInDataStream& in, bool withInvincible);
+    // What readHead takes in before anything is applied.
+    struct Head
+    {
+        double maxDurability = 0.0;
+        float malusFactor = 1.0f;
+        int32_t malusReason = 0;
+        std::shared_ptr<const Weakness> weakness;
+        bool invincible = false;
+        std::vector<DamageRecord> records;
+    };
+    Head readHead(IInDataStream& in, bool withInvincible) const;
+    void applyHead(Head&& head);
 
     double maxDurability = 0.0;
     double durability = 0.0;
@@ -190,7 +203,7 @@ private:
     float malusFactor = 1.0f;
     int32_t malusReason = 0;
     DamageSource lastDamageSource = DamageSource::Invalid;
-    std::shared_ptr<Weakness> weakness;
+    std::shared_ptr<const Weakness> weakness;
     bool destroyed = false;
     bool removeEntityOnDestruction = true;
     std::vector<DamageRecord> damageRecords;

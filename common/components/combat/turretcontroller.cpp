@@ -52,14 +52,23 @@ TurretController::TurretController(Entity* entity) : BaseComponent(entity, Type,
 {
 }
 
+namespace
+{
+const TurretController::Group noGroup;
+} // namespace
+
 const TurretController::Group& TurretController::getGroup(int group) const
 {
-    static const Group noGroup;
     if (group == -1)
         return noGroup;
     if (group < 0 || group >= NumGroups)
         throw std::out_of_range(ut::format("turret group %i is out of range", group));
     return groups[group];
+}
+
+const TurretController::Group& TurretController::getGroupOrDefault(int group) const
+{
+    return group >= 0 && group < NumGroups ? groups[group] : noGroup;
 }
 
 void TurretController::setGroupFireMode(int group, AutoFire mode, const ut::uuid& target)
@@ -120,7 +129,9 @@ void TurretController::readClientUpdate(IInDataStream& in, int playerIndex)
     {
         if (orders[group] == groups[group])
             continue;
-        if (unit && unit->mayControlWeaponGroup(playerIndex, group) && playersMayOrder(orders[group].fireMode))
+        // A locked group is the server's to release.
+        if (unit && unit->mayControlWeaponGroup(playerIndex, group) && groups[group].fireMode != Locked &&
+            playersMayOrder(orders[group].fireMode))
             groups[group] = orders[group];
         else
             refused = true;

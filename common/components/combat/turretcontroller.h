@@ -51,6 +51,9 @@ public:
     // default order that belongs to no craft; any other number throws
     // std::out_of_range.
     const Group& getGroup(int group) const;
+    // For the per-frame paths: any number outside 0 to 9 is no group and
+    // gives the shared default order; never throws.
+    const Group& getGroupOrDefault(int group) const;
     const std::vector<Group>& getGroups() const { return groups; }
 
     // Sets a group's order and marks the controller for a full sync when it
@@ -68,8 +71,9 @@ public:
     void readUpdate(IInDataStream& in) override;
 
     // A player's orders, in the update form. Applies only changed groups that
-    // the player commands through the craft's control unit, and only to the
-    // modes that players give (0, 2, 3 and 4); when something was refused the
+    // the player commands through the craft's control unit, never to a locked
+    // group (mode 5, set by the server), and only to the modes that players
+    // give (0, 2, 3 and 4); when something was refused the
     // controller is marked for a full sync so the sender sees the real orders.
     // A malformed update (no player, not ten groups, a mode above 5) throws
     // std::runtime_error and changes nothing.

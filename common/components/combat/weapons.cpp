@@ -298,6 +298,8 @@ glm::vec3 Weapons::getFirePoint(size_t index) const
 {
     if (!muzzlePositions.empty())
         return muzzlePositions[index % muzzlePositions.size()];
+    if (weapons.empty())
+        return glm::vec3(0.0f);
     return weapons[index % weapons.size()].localPosition;
 }
 

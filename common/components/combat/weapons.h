@@ -214,7 +214,8 @@ public:
     void notifyStartFiring();
     void notifyStopFiring();
 
-    // The muzzle positions, or the weapons when there are none; unchecked on empty lists.
+    // The muzzle positions, or the weapons when there are none; any index
+    // wraps round, and without either the point is (0, 0, 0).
     size_t getNumFirePoints() const;
     glm::vec3 getFirePoint(size_t index) const;
 

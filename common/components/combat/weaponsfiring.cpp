@@ -92,6 +92,13 @@ void Weapons::fire(float dt)
 
     if (fireTimer <= 0.0f)
     {
+        // A frame owes at most ceil(dt / interval) firings plus the carried
+        // remainder's one; a tiny interval also stops once the timer no
+        // longer grows, so the loop always ends.
+        double maxFirings = std::ceil(double(dt) / double(interval)) + 1.0;
+        if (!(maxFirings >= 1.0))
+            maxFirings = 1.0;
+        double firings = 0.0;
         do
         {
             if (energyDriven())
@@ -152,9 +159,10 @@ void Weapons::fire(float dt)
                         weapon.fire(shotColor, damageFactor);
                 }
             }
+            const float before = fireTimer;
             fireTimer += interval;
             // An infinite fire rate would owe endless firings: one a frame.
-            if (!(interval > 0.0f))
+            if (!(interval > 0.0f) || !(fireTimer > before) || ++firings >= maxFirings)
                 break;
         } while (fireTimer <= 0.0f);
     }

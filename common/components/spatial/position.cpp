@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <thread>
 
 namespace cp
 {
@@ -57,10 +58,15 @@ Position::Position(Entity* entity) : BaseComponent(entity, Type, Slot)
 }
 
 Position::Position(const Position& other)
-    : BaseComponent(other), lastTimeStep(other.lastTimeStep), inverseWorldMatrix(other.inverseWorldMatrix),
-      current(other.current), previous(other.previous), inverseDirty(other.inverseDirty),
+    : BaseComponent(other), lastTimeStep(other.lastTimeStep), current(other.current), previous(other.previous),
       changeCounter(other.changeCounter)
 {
+    // Only a whole cache is worth copying; anything else is rebuilt on demand.
+    if (other.inverseState.load(std::memory_order_acquire) == InverseReady)
+    {
+        inverseWorldMatrix = other.inverseWorldMatrix;
+        inverseState.store(InverseReady, std::memory_order_relaxed);
+    }
 }
 
 void Position::moveBy(const glm::vec3& offset)
@@ -138,10 +144,22 @@ void Position::setCenterOfRotation(const glm::vec3& center)
 
 const Matrix& Position::getInverseWorldMatrix()
 {
-    if (inverseDirty)
+    if (inverseState.load(std::memory_order_acquire) == InverseReady)
+        return inverseWorldMatrix;
+
+    // Compute first, then let one reader write the cache and publish it;
+    // the others wait for that short copy instead of reading it half-written.
+    const Matrix inverse = current.getMatrix().getInverse();
+    uint8_t expected = InverseStale;
+    if (inverseState.compare_exchange_strong(expected, InverseFilling, std::memory_order_acquire))
     {
-        inverseDirty = false;
-        inverseWorldMatrix = current.getMatrix().getInverse();
+        inverseWorldMatrix = inverse;
+        inverseState.store(InverseReady, std::memory_order_release);
+    }
+    else
+    {
+        while (inverseState.load(std::memory_order_acquire) != InverseReady)
+            std::this_thread::yield();
     }
     return inverseWorldMatrix;
 }
@@ -180,14 +198,14 @@ void Position::repairIfInvalid()
 
 void Position::notifyTranslationChanged()
 {
-    inverseDirty = true;
+    inverseState.store(InverseStale, std::memory_order_relaxed);
     ++changeCounter;
     translationReceivers.notifyInPlace([this](CallbackReceiver& receiver) { receiver.onTranslationChanged(*this); });
 }
 
 void Position::notifyOrientationChanged()
 {
-    inverseDirty = true;
+    inverseState.store(InverseStale, std::memory_order_relaxed);
     ++changeCounter;
     orientationReceivers.notifyInPlace([this](CallbackReceiver& receiver) { receiver.onOrientationChanged(*this); });
 }

@@ -5,6 +5,7 @@
 #include "common/entity/receiverregistry.h"
 #include "common/util/math/matrix.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace cp
@@ -60,7 +61,10 @@ public:
     // it is in the world.
     void setCenterOfRotation(const glm::vec3& center);
 
-    // The inverse of the current world matrix, rebuilt on first read after a change.
+    // The inverse of the current world matrix, rebuilt on first read after a
+    // change. Any number of threads may read it at once (parallel work reads
+    // other entities' inverses) while nobody moves the entity; the rebuilt
+    // matrix is published only once it is whole.
     const Matrix& getInverseWorldMatrix();
     const EntityPosition& getCurrent() const { return current; }
     const EntityPosition& getPrevious() const { return previous; }
@@ -117,11 +121,20 @@ private:
     static State readState(IInDataStream& in);
     void applyState(const State& state);
 
+    // Life of the cached inverse: stale after a change, filling while one
+    // reader writes it, ready once it is whole.
+    enum InverseState : uint8_t
+    {
+        InverseStale,
+        InverseFilling,
+        InverseReady,
+    };
+
     float lastTimeStep = 0.01f;
     Matrix inverseWorldMatrix;
     EntityPosition current;
     EntityPosition previous;
-    bool inverseDirty = true;
+    std::atomic<uint8_t> inverseState{InverseStale};
     uint32_t changeCounter = 0;
 };
 

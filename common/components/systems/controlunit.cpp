@@ -351,6 +351,16 @@ int ControlUnit::getSeatByWeaponGroup(int group) const
     return 0;
 }
 
+int ControlUnit::getSeatByWeaponGroupOrPilot(int group) const
+{
+    return group >= 0 && group < NumGroups ? getSeatByWeaponGroup(group) : 0;
+}
+
+bool ControlUnit::isWeaponGroupActive(int group) const
+{
+    return group >= 0 && group < NumGroups && activeWeaponGroups[size_t(group)];
+}
+
 bool ControlUnit::isPlayerAPilot(int player) const
 {
     return std::any_of(seats.begin(), seats.end(), [&](const Seat& seat) { return seat.player == player; });

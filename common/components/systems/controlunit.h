@@ -179,6 +179,12 @@ public:
     // The first occupied seat that commands the group, else 0. A group outside
     // 0 to 9 throws std::out_of_range while a player is aboard.
     int getSeatByWeaponGroup(int group) const;
+    // For the per-frame paths: as getSeatByWeaponGroup, but a group outside 0
+    // to 9 is no group and gives seat 0; never throws.
+    int getSeatByWeaponGroupOrPilot(int group) const;
+    // Whether the group's bit of activeWeaponGroups is set; false for a group
+    // outside 0 to 9.
+    bool isWeaponGroupActive(int group) const;
     // For player 0: whether some seat is free.
     bool isPlayerAPilot(int player) const;
     bool maySteer(int player) const;

@@ -24,7 +24,8 @@ LifeSupport::LifeSupport(Entity* entity) : EnergyConsumer(entity, Type, Slot)
 }
 
 LifeSupport::LifeSupport(const LifeSupport& other)
-    : EnergyConsumer(other), PlanChangeCallbackReceiver(other), planEnergy(other.planEnergy), graceTime(other.graceTime)
+    : EnergyConsumer(other), PlanChangeCallbackReceiver(other), planEnergy(other.planEnergy),
+      graceTime(other.graceTime), checks(other.checks)
 {
 }
 
@@ -60,17 +61,15 @@ void LifeSupport::connect()
 
 void LifeSupport::onSceneChanged(IScene*, IScene* current)
 {
-    // Set-up announces again the scene that setScene announced: one chain of
-    // checks per scene, or the crew would be checked twice as often.
-    if (current == scheduledScene)
-        return;
-    scheduledScene = current;
-    scheduleUpdate(checkInterval);
+    // One chain of checks per scene, or the crew would be checked twice as
+    // often: set-up announces the scene again, and a craft may return to a
+    // scene that still holds its request.
+    checks.enter(*this, current);
 }
 
 void LifeSupport::update(float timeStep)
 {
-    scheduleUpdate(checkInterval);
+    checks.next(*this);
 
     // A bad step would stall the timer (NaN) or never end the loop below (infinity).
     const double dt = std::isfinite(timeStep) && timeStep > 0.0f ? double(timeStep) : 0.0;

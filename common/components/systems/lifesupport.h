@@ -3,6 +3,7 @@
 #include "common/components/systems/energyconsumer.h"
 #include "common/entity/plan/plancallbacks.h"
 #include "common/entity/receiverregistry.h"
+#include "common/entity/repeatingupdate.h"
 
 #include <cstdint>
 #include <string>
@@ -66,8 +67,8 @@ public:
 
     // Throws std::runtime_error "Component Plan not found" without a plan.
     void connect() override;
-    // Asks a new scene for the first run in 10 s; the scene of the last
-    // request is not asked again.
+    // Asks a new scene for the first run in 10 s; a scene that may still
+    // hold a request is not asked again.
     void onSceneChanged(IScene* previous, IScene* current) override;
     // timeStep: seconds since the last run; a negative or non-finite value counts as 0.
     void update(float timeStep) override;
@@ -81,8 +82,8 @@ private:
     ReceiverRegistry<CallbackReceiver> receivers;
     double planEnergy = 0.0;
     double graceTime = maxGraceTime;
-    // The scene whose callback chain runs; not copied.
-    IScene* scheduledScene = nullptr;
+    // The chain of checks; a copy starts without requests.
+    RepeatingUpdate checks{checkInterval};
 };
 
 } // namespace cp

@@ -72,21 +72,22 @@ ResistanceValues readResistance(IInDataStream& in)
     return values;
 }
 
-// Holders of the record see the values received.
-void applyResistance(std::shared_ptr<Shield::ShieldResistance>& resistance, const ResistanceValues& values)
+// The record may be shared with clones in other scenes: received values go
+// into a record of their own, never into the held one.
+void applyResistance(std::shared_ptr<const Shield::ShieldResistance>& resistance, const ResistanceValues& values)
 {
     if (!values.present)
     {
         resistance.reset();
         return;
     }
-    if (!resistance)
-        resistance = std::make_shared<Shield::ShieldResistance>();
-    resistance->type = static_cast<DamageType>(values.type);
-    resistance->factor = values.factor;
+    const Shield::ShieldResistance received{static_cast<DamageType>(values.type), values.factor};
+    if (resistance && resistance->type == received.type && resistance->factor == received.factor)
+        return;
+    resistance = std::make_shared<const Shield::ShieldResistance>(received);
 }
 
-void writeResistance(IOutDataStream& out, const std::shared_ptr<Shield::ShieldResistance>& resistance)
+void writeResistance(IOutDataStream& out, const std::shared_ptr<const Shield::ShieldResistance>& resistance)
 {
     out << uint8_t(resistance ? 1 : 0);
     if (resistance)
@@ -170,6 +171,18 @@ void Shield::recomputeMaximum()
         fraction = float(durability / maxDurability);
     }
 
+    applyMaximum();
+
+    if (keepFraction)
+    {
+        const float kept = fraction * float(maxDurability);
+        if (double(kept) != durability)
+            setDurability(kept);
+    }
+}
+
+void Shield::applyMaximum()
+{
     maxDurability = maxDurabilityFactor * baseMaxDurability;
 
     const Entity* entity = getEntity();
@@ -181,13 +194,6 @@ void Shield::recomputeMaximum()
         rechargeDelayWhenDown = std::max(bonuses->getBonusedValue(statDelayWhenDown, defaultDelayWhenDown), 0.0f);
         rechargeTime = std::max(bonuses->getBonusedValue(statRechargeTime, defaultRechargeTime), 0.0f);
         impenetrable = bonuses->getBonusedValue(statImpenetrable, 0.0f) > 0.0f;
-    }
-
-    if (keepFraction)
-    {
-        const float kept = fraction * float(maxDurability);
-        if (double(kept) != durability)
-            setDurability(kept);
     }
 }
 
@@ -219,7 +225,11 @@ void Shield::setDurability(double value)
         return;
     const double old = durability;
     durability = std::max(std::min(value, maxDurability), 0.0);
+    announceDurabilityChange(old);
+}
 
+void Shield::announceDurabilityChange(double old)
+{
     if (old == 0.0 && durability > 0.0)
         notifyActivate();
     if (old > 0.0 && durability == 0.0)
@@ -261,9 +271,11 @@ void Shield::inflictDamage(double amount, DamageSource source, DamageType type, 
     if (!recorded)
         hits.push_back({location, inflictor, type});
 
+    // Neither negative damage nor a resistance above 1 heals the shield.
+    amount = std::max(amount, 0.0);
     if (resistance && resistance->type == type)
     {
-        amount *= 1.0 - double(resistance->factor);
+        amount = std::max(amount * (1.0 - double(resistance->factor)), 0.0);
         if (amount == 0.0)
         {
             notifyDamaged(0.0f, type, location, inflictor);
@@ -362,7 +374,7 @@ void Shield::setResistance(DamageType type, float factor)
 {
     if (!std::isfinite(factor))
         return;
-    resistance = std::make_shared<ShieldResistance>(ShieldResistance{type, factor});
+    resistance = std::make_shared<const ShieldResistance>(ShieldResistance{type, factor});
     markForSync(true);
 }
 
@@ -399,14 +411,18 @@ void Shield::addFormChangedReceiver(int32_t priority, FormChangedCallbackReceive
 
 void Shield::startShapeWork(std::shared_ptr<const ::BspTree<int>> tree)
 {
+    // Older work must never install its shape after this call.
+    if (pendingWork)
+    {
+        pendingWork->cancel();
+        pendingWork.reset();
+    }
     if (maxDurability == 0.0)
     {
         shapeTree.reset();
         boxes.clear();
         return;
     }
-    if (pendingWork)
-        pendingWork->cancel();
 
     Box planBox = Box::fromCorners(glm::vec3(0.0f), glm::vec3(0.0f));
     const Entity* entity = getEntity();
@@ -601,8 +617,13 @@ void Shield::readUpdate(IInDataStream& in)
     maxDurabilityFactor = factor;
     applyResistance(resistance, readValues);
 
-    setDurability(readDurability);
-    setBaseMaxDurability(readBase);
+    // The received points stand as they are: the new base maximum must not
+    // rescale them by the old fraction. Receivers hear old against final.
+    baseMaxDurability = readBase;
+    applyMaximum();
+    durability = std::max(std::min(readDurability, maxDurability), 0.0);
+    announceDurabilityChange(old);
+    markForSync(true);
 
     if (!hits.empty() && old > readDurability)
     {
@@ -645,7 +666,7 @@ void Shield::fromDataTable(DataTable& table, const DataRow& row, const ut::uuid&
     {
         const int type = row.get("resistance_type", -1);
         const float factor = finiteColumn(row, "resistance_factor", 0.0f);
-        resistance = std::make_shared<ShieldResistance>(ShieldResistance{static_cast<DamageType>(type), factor});
+        resistance = std::make_shared<const ShieldResistance>(ShieldResistance{static_cast<DamageType>(type), factor});
     }
 }
 

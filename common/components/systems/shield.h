@@ -41,7 +41,8 @@ public:
     static_assert(Slot == TypeToSlot(Type));
 
     // The damage type against which the shield takes (1 - factor) × damage.
-    // Shared with those who asked for it.
+    // Never changed once made, so clones and askers may share it: a changed
+    // or received resistance is a new record.
     struct ShieldResistance
     {
         DamageType type = DamageType::None;
@@ -101,8 +102,8 @@ public:
 
     explicit Shield(Entity* entity);
     // Every value, the hits, the bounds and the sphere of the shape (not its
-    // boxes, its tree nor the shape work in flight); the resistance record is
-    // shared; no entity and no receivers.
+    // boxes, its tree nor the shape work in flight); the unchanging
+    // resistance record is shared; no entity and no receivers.
     Shield(const Shield& other);
     // Cancels the shape work in flight.
     ~Shield() override;
@@ -117,7 +118,7 @@ public:
     bool isActive() const;
     // durability ÷ maximum while active, else 0.
     float getActiveFraction() const;
-    std::shared_ptr<ShieldResistance> getResistance() const { return resistance; }
+    std::shared_ptr<const ShieldResistance> getResistance() const { return resistance; }
     bool isImmuneToDeactivation() const { return immuneToDeactivation; }
     bool isImpenetrable() const { return impenetrable; }
     bool isInvincible() const { return invincible; }
@@ -130,7 +131,8 @@ public:
     float getRechargeDelayWhenDown() const { return rechargeDelayWhenDown; }
     const std::vector<ShieldHitRecord>& getHits() const { return hits; }
 
-    // Damage from a shot, torpedo or script; a non-finite amount is ignored.
+    // Damage from a shot, torpedo or script; a non-finite amount is ignored,
+    // and the amount after the resistance counts at least 0 (never heals).
     // Only weapon and torpedo damage is reported to the damage receivers.
     void inflictDamage(double amount, DamageSource source, DamageType type, const glm::vec3& location,
                        const ut::uuid& inflictor);
@@ -167,9 +169,9 @@ public:
     void addDeactivationReceiver(int32_t priority, DeactivationCallbackReceiver* receiver);
     void addFormChangedReceiver(int32_t priority, FormChangedCallbackReceiver* receiver);
 
-    // Shape. Starts the background computation of the boxes around the
-    // plan's tree (may be null), cancelling the one in flight; a shield
-    // without maximum loses its boxes and tree instead.
+    // Shape. Cancels and drops the computation in flight, then starts the
+    // background computation of the boxes around the plan's tree (may be
+    // null); a shield without maximum loses its boxes and tree instead.
     void startShapeWork(std::shared_ptr<const ::BspTree<int>> tree);
     const std::shared_ptr<ShieldShapeWorkPacket>& getPendingShapeWork() const { return pendingWork; }
     const std::vector<ShapedBox>& getShapeBoxes() const { return boxes; }
@@ -194,9 +196,10 @@ public:
     // Reading tells nobody.
     void serialize(IOutDataStream& out) const override;
     void deserialize(IInDataStream& in) override;
-    // Adds the hits, the deactivation and the base maximum. Reading replays
-    // the received hits and changes to the receivers; refused as above, also
-    // when it claims more hits than it holds.
+    // Adds the hits, the deactivation and the base maximum. Reading takes the
+    // base maximum and then the points exactly as received (within the new
+    // maximum), and replays the received hits and changes to the receivers;
+    // refused as above, also when it claims more hits than it holds.
     void writeUpdate(IOutDataStream& out) const override;
     void readUpdate(IInDataStream& in) override;
     void toDataTable(DataTable& table, const DataRow& row, const ut::uuid& entityIndex) const override;
@@ -228,6 +231,11 @@ public:
 private:
     // Into 0 .. maximum without telling anyone.
     void clampDurability();
+    // The maximum from the base, the factor and the bonuses; the points stay.
+    void applyMaximum();
+    // Tells the receivers and marks what setDurability tells and marks for a
+    // change from old to the present points.
+    void announceDurabilityChange(double old);
     void notifyActivate();
     void notifyDeactivate();
     void notifyDamaged(float amount, DamageType type, const glm::vec3& location, const ut::uuid& inflictor);
@@ -243,7 +251,7 @@ private:
     bool immuneToDeactivation = false;
     float deactivationTime = 0.0f;
     float deactivationCharge = 0.0f;
-    std::shared_ptr<ShieldResistance> resistance;
+    std::shared_ptr<const ShieldResistance> resistance;
     bool impenetrable = false;
     bool invincible = false;
     float rechargeTime = 180.0f;

@@ -93,6 +93,19 @@ TEST_F(DamageContributorsTest, ChangingScenesForgetsTheAttackerButKeepsTheFactio
     EXPECT_EQ(contributors->getTimeSinceLastDamage(), 5.0f);
 }
 
+TEST_F(DamageContributorsTest, ACraftBackInASceneThatHoldsItsRequestRunsOneChain)
+{
+    contributors->addDamage(pirate.getIndex(), 3.0);
+    // Away and back before the pending request fell due.
+    test::FakeScene elsewhere;
+    target.setScene(&elsewhere);
+    target.setScene(&scene);
+    scene.advance(5.0);
+    EXPECT_EQ(contributors->getTimeSinceLastDamage(), 5.0f);
+    scene.advance(5.0);
+    EXPECT_EQ(contributors->getTimeSinceLastDamage(), 10.0f);
+}
+
 } // namespace
 
 namespace

@@ -170,6 +170,12 @@ TEST_F(DurabilityTest, IgnoresNonFiniteAmountsAndTakesNegativeDamageAsNone)
     hull->setDurability(50.0);
     hull->inflictDamage(-30.0, DamageSource::Weaponry, DamageType::Physical, attacker);
     EXPECT_EQ(hull->getDurability(), 50.0);
+
+    // A negative weakness lessens a hit of its type down to nothing, never below.
+    hull->setWeakness(DamageType::Energy, -3.0f);
+    hull->inflictDamage(10.0, DamageSource::Weaponry, DamageType::Energy, other);
+    EXPECT_EQ(hull->getDurability(), 50.0);
+    EXPECT_EQ(listener.damages.back().amount, 0.0);
 }
 
 TEST_F(DurabilityTest, ReachingZeroDeletesTheEntityAndTellsReceiversOnce)
@@ -321,10 +327,13 @@ TEST_F(DurabilityTest, StreamAndUpdateFormsCarryEveryField)
     int32_t reason = 0;
     EXPECT_EQ(copy.getMalus(&reason), 0.75f);
     EXPECT_EQ(reason, 2);
-    // A set weakness is overwritten in place.
-    EXPECT_EQ(copy.getWeakness(), held);
-    EXPECT_EQ(held->type, DamageType::Electric);
-    EXPECT_EQ(held->factor, 0.4f);
+    // The received weakness is a record of its own; the held one stays.
+    ASSERT_NE(copy.getWeakness(), nullptr);
+    EXPECT_NE(copy.getWeakness(), held);
+    EXPECT_EQ(copy.getWeakness()->type, DamageType::Electric);
+    EXPECT_EQ(copy.getWeakness()->factor, 0.4f);
+    EXPECT_EQ(held->type, DamageType::Physical);
+    EXPECT_EQ(held->factor, 2.0f);
     ASSERT_EQ(copy.getDamageRecords().size(), 1u);
     EXPECT_EQ(copy.getDamageRecords()[0].inflictor, attacker);
     EXPECT_FALSE(copy.isInvincible());
@@ -401,6 +410,15 @@ TEST_F(DurabilityTest, RefusesDamagedStreams)
     DataStream shortStream;
     shortStream << 100.0 << 1.0f;
     EXPECT_THROW(third.deserialize(shortStream), std::out_of_range);
+
+    // A refused stream changes nothing, also the fields read before the fault.
+    hull->setMalus(0.5f, 1);
+    DataStream lateFault;
+    lateFault << 300.0 << 0.75f << int32_t(2) << uint8_t(1) << int32_t(3) << 1.0f << uint32_t(0) << nan;
+    EXPECT_THROW(hull->deserialize(lateFault), std::runtime_error);
+    EXPECT_EQ(hull->getMaxDurability(), 100.0);
+    EXPECT_EQ(hull->getMalus(), 0.5f);
+    EXPECT_EQ(hull->getWeakness(), nullptr);
 }
 
 TEST_F(DurabilityTest, TableFormRoundTripsAndFillsDefaults)
@@ -446,17 +464,38 @@ TEST_F(DurabilityTest, TableFormRoundTripsAndFillsDefaults)
     EXPECT_EQ(loaded.getMaxDurability(), 0.0);
 }
 
-TEST_F(DurabilityTest, CloneCopiesValuesSharesWeaknessAndHasNoReceivers)
+TEST_F(DurabilityTest, CloneCopiesValuesHasNoReceiversAndKeepsItsWeaknessApart)
 {
     hull->setWeakness(DamageType::Energy, 0.5f);
     hull->inflictDamage(10.0, DamageSource::Weaponry, DamageType::Physical, attacker);
     std::unique_ptr<cp::Durability> copy(hull->clone());
     EXPECT_EQ(copy->getEntity(), nullptr);
     EXPECT_EQ(copy->getDurability(), 90.0);
-    EXPECT_EQ(copy->getWeakness(), hull->getWeakness());
+    EXPECT_EQ(copy->getWeakness()->factor, 0.5f);
     EXPECT_EQ(copy->getDamageRecords().size(), 1u);
     copy->inflictDamage(10.0, DamageSource::Weaponry, DamageType::Physical, attacker);
     EXPECT_EQ(listener.damages.size(), 1u);
+
+    // A weakness received by the clone (a copy in another scene) leaves the
+    // original's alone, and the other way round.
+    cp::Durability sender(nullptr);
+    sender.setWeakness(DamageType::Plasma, 2.0f);
+    for (const bool update : {false, true})
+    {
+        DataStream stream;
+        if (update)
+            sender.writeUpdate(stream);
+        else
+            sender.serialize(stream);
+        std::unique_ptr<cp::Durability> clone(hull->clone());
+        if (update)
+            clone->readUpdate(stream);
+        else
+            clone->deserialize(stream);
+        EXPECT_EQ(clone->getWeakness()->type, DamageType::Plasma) << update;
+        EXPECT_EQ(hull->getWeakness()->type, DamageType::Energy) << update;
+        EXPECT_EQ(hull->getWeakness()->factor, 0.5f) << update;
+    }
 }
 
 TEST(Durability, PlanBlockDamageAndHealingReachTheHull)

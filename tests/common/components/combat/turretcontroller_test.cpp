@@ -99,6 +99,12 @@ TEST(TurretController, GroupNumbersOutsideMinusOneToNineFail)
     EXPECT_EQ(controller.getGroup(-1), Controller::Group());
     EXPECT_EQ(&controller.getGroup(-1), &Controller(nullptr).getGroup(-1));
     EXPECT_TRUE(recorder.marks.empty());
+
+    // The per-frame lookup takes any number: outside 0 to 9 is no group.
+    controller.setGroupFireMode(9, Controller::Autofire, targetA);
+    for (int outside : {-5, -1, 10, 0x7fffffff})
+        EXPECT_EQ(&controller.getGroupOrDefault(outside), &controller.getGroup(-1)) << outside;
+    EXPECT_EQ(&controller.getGroupOrDefault(9), &controller.getGroup(9));
 }
 
 TEST(TurretController, StreamAndUpdateFormsCarryEveryGroup)
@@ -318,7 +324,6 @@ TEST_F(TurretOrdersFromClients, PlayersChangeOnlyTheGroupsTheyCommand)
 
 TEST_F(TurretOrdersFromClients, PlayersCannotGiveTheModesWithoutAnOrderButton)
 {
-    controller->setGroupFireMode(1, Controller::Locked, ut::uuid());
     std::vector<Controller::Group> orders = controller->getGroups();
     orders[0] = {Controller::Semiautomatic, ut::uuid()};
     orders[3] = {Controller::Locked, ut::uuid()};
@@ -327,6 +332,29 @@ TEST_F(TurretOrdersFromClients, PlayersCannotGiveTheModesWithoutAnOrderButton)
     EXPECT_EQ(controller->getGroup(0), Controller::Group());
     EXPECT_EQ(controller->getGroup(3), Controller::Group());
     EXPECT_EQ(controller->getGroup(1).fireMode, Controller::Autofire);
+    ASSERT_EQ(recorder.marks.size(), 1u);
+    EXPECT_TRUE(recorder.marks[0].second);
+}
+
+TEST_F(TurretOrdersFromClients, ALockedGroupKeepsItsOrderAgainstItsCommander)
+{
+    const Controller::Group locked{Controller::Locked, targetB};
+    controller->setGroupFireMode(1, locked.fireMode, locked.target);
+    controller->setGroupFireMode(2, locked.fireMode, locked.target);
+    recorder.marks.clear();
+
+    std::vector<Controller::Group> orders = controller->getGroups();
+    orders[1] = {Controller::Autofire, ut::uuid()};
+    orders[4] = {Controller::Defensive, ut::uuid()};
+    send(orders, 4); // the pilot commands group 1
+    orders[2] = {Controller::AttackTarget, targetA};
+    send(orders, 7); // the gunner commands group 2
+    EXPECT_EQ(controller->getGroup(1), locked);
+    EXPECT_EQ(controller->getGroup(2), locked);
+    EXPECT_EQ(controller->getGroup(4).fireMode, Controller::Defensive);
+    // Each refusal asks for a full sync so the sender sees the lock again.
+    ASSERT_EQ(recorder.marks.size(), 2u);
+    EXPECT_TRUE(recorder.marks[1].second);
 }
 
 TEST_F(TurretOrdersFromClients, RefusesMalformedOrdersWithoutChange)

@@ -134,6 +134,7 @@ TEST(WeaponsTest, ClearingKeepsTheSummaryUntilItIsRecomputed)
     weapons.clearWeapons();
     EXPECT_EQ(weapons.getNumWeapons(), 0u);
     EXPECT_EQ(weapons.getNumFirePoints(), 0u);
+    EXPECT_EQ(weapons.getFirePoint(3), glm::vec3(0.0f)); // nothing to fire from
     EXPECT_EQ(weapons.getSummary().category, WeaponCategory::Armed);
     weapons.updateSummary();
     EXPECT_EQ(weapons.getSummary().category, WeaponCategory::None);

@@ -197,13 +197,49 @@ TEST(WeaponsFiringTest, SimultaneousFiringDealsMuzzlesWithoutRepetition)
 
 TEST(WeaponsFiringTest, AZeroFireDelayFiresOnceAFrameInsteadOfHanging)
 {
-    ArmedEntity armed;
-    armed.weapons->addWeapon(gun(0.0f));
-    armed.weapons->setMaxHeat(1000.0f);
-    armed.weapons->setFiring(true);
-    armed.weapons->update(0.5f);
-    armed.weapons->update(0.5f);
-    EXPECT_EQ(armed.shotsFired(), 2u);
+    for (const float delay : {0.0f, -0.5f})
+    {
+        ArmedEntity armed;
+        armed.weapons->addWeapon(gun(delay));
+        armed.weapons->setMaxHeat(1000.0f);
+        armed.weapons->setFiring(true);
+        armed.weapons->update(0.5f);
+        armed.weapons->update(0.5f);
+        EXPECT_EQ(armed.shotsFired(), 2u) << delay;
+    }
+}
+
+TEST(WeaponsFiringTest, ATinyFireDelayFiresABoundedNumberOfTimesPerFrame)
+{
+    struct Case
+    {
+        float fireDelay;
+        float longFrame;
+        float frame;
+        size_t maxPerFrame;
+    };
+    const Case cases[] = {
+        // The delay vanishes beside the timer: it stops growing at once.
+        {1e-30f, 0.05f, 0.05f, 1},
+        // A long frame leaves a large debt; the next short frame pays at most
+        // ceil(dt / interval) + 1 of it.
+        {1e-7f, 1.0f, 1e-5f, 102},
+    };
+    for (const Case& c : cases)
+    {
+        ArmedEntity armed;
+        armed.weapons->addWeapon(gun(c.fireDelay));
+        armed.weapons->setMaxHeat(1e30f);
+        armed.weapons->setFiring(true);
+        armed.weapons->update(c.longFrame);
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            const size_t before = armed.shotsFired();
+            armed.weapons->update(c.frame);
+            EXPECT_GE(armed.shotsFired() - before, 1u) << c.fireDelay;
+            EXPECT_LE(armed.shotsFired() - before, c.maxPerFrame) << c.fireDelay;
+        }
+    }
 }
 
 TEST(WeaponsFiringTest, WithoutAHolderNothingFires)

@@ -11,11 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -128,6 +130,47 @@ TEST(Position, InverseWorldMatrixFollowsEveryAnnouncedChange)
     position.moveBy(glm::dvec3(0, 5, 0));
     const glm::vec3 moved = position.getCurrent().getMatrix().transformCoord(local);
     expectNear(glm::dvec3(position.getInverseWorldMatrix().transformCoord(moved)), glm::dvec3(local));
+}
+
+TEST(Position, ConcurrentReadersOfAStaleInverseAllSeeTheWholeMatrix)
+{
+    // Parallel work reads other entities' inverses; after each move the
+    // readers, spinning so that they start together, race to rebuild it.
+    cp::Position position(nullptr);
+    constexpr int readers = 3;
+    constexpr int rounds = 500;
+    std::vector<Matrix> expected(rounds);
+    std::atomic<int> published{-1};
+    std::atomic<int> finished{0};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < readers; ++t)
+        threads.emplace_back(
+            [&]
+            {
+                for (int round = 0; round < rounds; ++round)
+                {
+                    while (published.load(std::memory_order_acquire) < round)
+                    {
+                    }
+                    if (!(position.getInverseWorldMatrix() == expected[round]))
+                        ++wrong;
+                    ++finished;
+                }
+            });
+    for (int round = 0; round < rounds; ++round)
+    {
+        while (finished.load() < round * readers)
+            std::this_thread::yield();
+        const Matrix turn =
+            MatrixLookUp(glm::normalize(glm::vec3(1.0f, 0.1f * float(round % 7), 0.5f)), glm::vec3(0, 1, 0));
+        position.setTransform(EntityPosition(glm::dvec3(round, -2.0 * round, 7), turn));
+        expected[round] = position.getCurrent().getMatrix().getInverse();
+        published.store(round, std::memory_order_release);
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(Position, ReceiversAreHeldOnceAndCalledByPriorityThenAddress)

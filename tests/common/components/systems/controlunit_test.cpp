@@ -207,6 +207,16 @@ TEST_F(CrewedUnit, GroupsTakeTheInputOfTheirOccupiedSeatElseThePilots)
         EXPECT_EQ(unit.getAimedPositionByWeaponGroup(outside), glm::vec3(0.0f));
         EXPECT_THROW(unit.getSeatByWeaponGroup(outside), std::out_of_range);
     }
+    // The per-frame lookups take any number: outside 0 to 9 is no group.
+    for (int outside : {-5, -1, 10, 0x7fffffff})
+    {
+        EXPECT_EQ(unit.getSeatByWeaponGroupOrPilot(outside), 0) << outside;
+        EXPECT_FALSE(unit.isWeaponGroupActive(outside)) << outside;
+    }
+    EXPECT_EQ(unit.getSeatByWeaponGroupOrPilot(2), 2);
+    EXPECT_TRUE(unit.isWeaponGroupActive(9));
+    unit.activeWeaponGroups.reset(9);
+    EXPECT_FALSE(unit.isWeaponGroupActive(9));
     EXPECT_EQ(unit.getAimedPositions(), (std::vector<glm::vec3>{glm::vec3(0.0f), glm::vec3(2.0f)}));
     EXPECT_EQ(unit.getAllControlActions(),
               (std::vector<int32_t>{Unit::Fire, Unit::FireTorpedoes, Unit::Fire | Unit::Boost}));

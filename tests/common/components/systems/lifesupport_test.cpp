@@ -118,6 +118,20 @@ TEST(LifeSupportTest, CrewDiesAfterTheGraceTimeWhileOvercrowdedForTheSupply)
     EXPECT_EQ(craft.receiver.losses, (std::vector<int>{1, 1, 1}));
 }
 
+TEST(LifeSupportTest, ACraftBackInASceneThatHoldsItsCheckRunsOneChainOfChecks)
+{
+    Craft craft(60, 100);
+    craft.run(120.0, 0.5f);
+    ASSERT_EQ(craft.lifeSupport->getGraceTime(), 0.0);
+
+    // Away and back before the pending check fell due.
+    test::FakeScene elsewhere;
+    craft.entity.setScene(&elsewhere);
+    craft.entity.setScene(&craft.scene);
+    craft.run(30.0, 0.5f);
+    EXPECT_EQ(craft.receiver.losses, (std::vector<int>{1, 1, 1}));
+}
+
 TEST(LifeSupportTest, LossPerCheckFollowsCapacityAndSupply)
 {
     struct Case

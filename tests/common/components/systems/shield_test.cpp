@@ -321,19 +321,99 @@ TEST(Shield, StreamAndTableFormsCarryTheStateAndTheResistance)
     }
 }
 
-TEST(Shield, StreamReadingOverwritesTheResistanceRecordInPlace)
+TEST(Shield, ReadingGivesTheReceivedResistanceARecordOfItsOwn)
 {
-    Bare b;
-    b.shield->setResistance(DamageType::Electric, 0.25f);
-    DataStream stream;
-    b.shield->serialize(stream);
+    // The original shares its record with a clone, as a copy in another scene would.
+    Bare sender;
+    sender.shield->setResistance(DamageType::Electric, 0.25f);
+    for (const bool update : {false, true})
+    {
+        Shield original(nullptr);
+        original.setResistance(DamageType::Physical, 0.9f);
+        std::unique_ptr<Shield> clone(original.clone());
+        ASSERT_EQ(clone->getResistance(), original.getResistance());
 
-    Shield target(nullptr);
-    target.setResistance(DamageType::Physical, 0.9f);
-    const std::shared_ptr<Shield::ShieldResistance> held = target.getResistance();
-    target.deserialize(stream);
-    EXPECT_EQ(target.getResistance(), held);
-    EXPECT_EQ(held->type, DamageType::Electric);
+        DataStream stream;
+        if (update)
+        {
+            sender.shield->writeUpdate(stream);
+            clone->readUpdate(stream);
+        }
+        else
+        {
+            sender.shield->serialize(stream);
+            clone->deserialize(stream);
+        }
+        EXPECT_EQ(clone->getResistance()->type, DamageType::Electric) << update;
+        EXPECT_EQ(original.getResistance()->type, DamageType::Physical) << update;
+        EXPECT_EQ(original.getResistance()->factor, 0.9f) << update;
+    }
+}
+
+TEST(Shield, NegativeDamageAndResistancesAboveOneChangeNothing)
+{
+    struct Case
+    {
+        double amount;
+        float resistance;
+        Lines heard;
+    };
+    const Case cases[] = {
+        {-10.0, 0.0f, {}},
+        {30.0, 1.5f, {"damaged 0"}},
+        {-10.0, 1.5f, {"damaged 0"}},
+    };
+    for (const Case& c : cases)
+    {
+        Bare b;
+        b.shield->setDurability(50.0);
+        if (c.resistance != 0.0f)
+            b.shield->setResistance(DamageType::Plasma, c.resistance);
+        b.listener.heard.clear();
+        b.shield->inflictDamage(c.amount, DamageSource::Weaponry, DamageType::Plasma, glm::vec3(0.0f), attacker(1));
+        EXPECT_EQ(b.shield->getDurability(), 50.0) << c.amount << " " << c.resistance;
+        EXPECT_EQ(b.listener.heard, c.heard) << c.amount << " " << c.resistance;
+    }
+}
+
+TEST(Shield, AReceivedUpdateSetsExactlyTheReceivedPointsUnderTheNewMaximum)
+{
+    struct Case
+    {
+        double sentPoints, sentBase, heldPoints, expected;
+        Lines heard;
+    };
+    const Case cases[] = {
+        {50.0, 50.0, 100.0, 50.0, {}}, // the new base must not rescale the points
+        {80.0, 200.0, 40.0, 80.0, {"healed 40"}},
+        {50.0, 0.0, 40.0, 0.0, {"down"}}, // told once, old against final
+        {30.0, 100.0, 0.0, 30.0, {"up", "healed 30"}},
+    };
+    for (const Case& c : cases)
+    {
+        Bare sender;
+        sender.shield->setBaseMaxDurability(std::max(c.sentBase, c.sentPoints));
+        sender.shield->setDurability(c.sentPoints);
+        sender.shield->setBaseMaxDurability(c.sentBase);
+        // The sender's own rescaling is beside the point: the points and the
+        // base maximum, the last 16 bytes, are written as wanted.
+        DataStream stream;
+        sender.shield->writeUpdate(stream);
+        std::vector<uint8_t> bytes(static_cast<const uint8_t*>(stream.data()),
+                                   static_cast<const uint8_t*>(stream.data()) + stream.size());
+        std::memcpy(&bytes[bytes.size() - 16], &c.sentPoints, 8);
+        std::memcpy(&bytes[bytes.size() - 8], &c.sentBase, 8);
+        DataStream crafted;
+        crafted.write(bytes.data(), bytes.size());
+
+        Bare receiver;
+        receiver.shield->setDurability(c.heldPoints);
+        receiver.listener.heard.clear();
+        receiver.shield->readUpdate(crafted);
+        EXPECT_EQ(receiver.shield->getBaseMaxDurability(), c.sentBase) << c.sentPoints << "/" << c.sentBase;
+        EXPECT_EQ(receiver.shield->getDurability(), c.expected) << c.sentPoints << "/" << c.sentBase;
+        EXPECT_EQ(receiver.listener.heard, c.heard) << c.sentPoints << "/" << c.sentBase;
+    }
 }
 
 TEST(Shield, ReceivedUpdateReplaysTheHitsWithTheirShareOfTheLoss)
@@ -528,6 +608,26 @@ TEST(Shield, AShieldWithoutMaximumKeepsItsShapeUntilTheNextShapeWork)
     EXPECT_TRUE(craft.shield->getShapeBoxes().empty());
     glm::vec3 hit;
     EXPECT_FALSE(craft.shield->intersectLocalRay(Ray({-10.0f, 0.0f, 0.0f}, {20.0f, 0.0f, 0.0f}), hit));
+}
+
+TEST(Shield, ShapeWorkAtMaximumZeroDropsTheOlderWorkSoItCannotInstallAShapeLater)
+{
+    Craft craft(false);
+    createWorkerPool(1);
+    craft.scene.asyncEnabled = true;
+    craft.shield->startShapeWork(nullptr);
+    const std::shared_ptr<cp::ShieldShapeWorkPacket> older = craft.shield->getPendingShapeWork();
+    ASSERT_TRUE(older);
+    craft.shield->setBaseMaxDurability(0.0);
+    craft.shield->startShapeWork(nullptr);
+    EXPECT_TRUE(older->isCancelled());
+    EXPECT_EQ(craft.shield->getPendingShapeWork(), nullptr);
+    EXPECT_FALSE(craft.shield->hasShape());
+    craft.listener.heard.clear();
+    stopWorkerPool(); // whatever the older work did has ended
+    EXPECT_TRUE(craft.shield->isAsyncWorkFinished());
+    EXPECT_FALSE(craft.shield->hasShape());
+    EXPECT_TRUE(craft.listener.heard.empty());
 }
 
 TEST(Shield, NewShapeWorkCancelsThePendingOneAndOnlyTheNewestIsTakenOver)
