@@ -29,7 +29,7 @@ bool isFinite(const glm::vec3& v)
 
 // Box::intersect of the region grown by margin: an origin strictly inside, or
 // the slab test (values that are not a number pass over their axis).
-inline bool regionReached(const glm::vec3& regionLower, const glm::vec3& regionUpper, const Ray& ray, float margin,
+[[gnu::always_inline]] inline bool regionReached(const glm::vec3& regionLower, const glm::vec3& regionUpper, const Ray& ray, float margin,
                           float tMin, float tMax)
 {
     const glm::vec3 lower = regionLower - glm::vec3(margin);
@@ -73,7 +73,7 @@ struct Probe
 // Whether the ray may meet the box grown by margin between tMin and tMax. An
 // axis that gives a value that is not a number sets no bound, so the answer
 // only errs towards yes.
-inline bool mayReach(const glm::vec3& lower, const glm::vec3& upper, float margin, const Probe& probe)
+[[gnu::always_inline]] inline bool mayReach(const glm::vec3& lower, const glm::vec3& upper, float margin, const Probe& probe)
 {
     float t0 = probe.tMin, t1 = probe.tMax;
     for (int a = 0; a < 3; ++a)
@@ -115,111 +115,148 @@ std::vector<std::int32_t>& BspRayIndex::hitScratch()
 void BspRayIndex::clear()
 {
     nodes.clear();
-    lists.clear();
-    entryLower.clear();
-    entryUpper.clear();
-    entryFlags.clear();
+    nodeBvh.clear();
+    nodeFullBoxes.clear();
+    slots.clear();
     bvh.clear();
-    order.clear();
+    bvhSlots.clear();
+    treeNodeCount = 0;
+    entryCount = 0;
+    shared = false;
 }
 
 void BspRayIndex::build(const BspLayout& layout, const BspLayout::Boxes& boxes,
                         const std::vector<std::uint8_t>& fullBox)
 {
     clear();
-    entryLower.resize(boxes.count);
-    entryUpper.resize(boxes.count);
-    entryFlags.resize(boxes.count);
-    for (std::size_t i = 0; i < boxes.count; ++i)
+    treeNodeCount = layout.nodes.size();
+    entryCount = boxes.count;
+    shared = layout.lists.size() > boxes.count;
+    if (layout.nodes.empty())
+        return;
+
+    // The linked nodes in depth-first order, child0 first.
+    std::vector<std::int32_t> order;
+    std::vector<std::int32_t> renumbered(layout.nodes.size(), -1);
+    std::vector<std::int32_t> pending = {0};
+    while (!pending.empty())
     {
-        const Box& box = boxes[i];
-        std::uint8_t flags = fullBox[i] ? 2 : 0;
-        if (isFinite(box.lower) && isFinite(box.upper))
-        {
-            flags |= 1;
-            float margin = relativeMargin * (1.0f + std::max(largestMagnitude(box.lower), largestMagnitude(box.upper)));
-            entryLower[i] = box.lower - glm::vec3(margin);
-            entryUpper[i] = box.upper + glm::vec3(margin);
-        }
-        entryFlags[i] = flags;
+        const std::int32_t n = pending.back();
+        pending.pop_back();
+        renumbered[std::size_t(n)] = std::int32_t(order.size());
+        order.push_back(n);
+        const BspLayout::Node& node = layout.nodes[std::size_t(n)];
+        if (node.child1 != -1)
+            pending.push_back(node.child1);
+        if (node.child0 != -1)
+            pending.push_back(node.child0);
     }
 
-    lists = layout.lists;
-    nodes.reserve(layout.nodes.size());
+    nodes.resize(order.size());
+    nodeBvh.assign(order.size(), -1);
+    nodeFullBoxes.assign(order.size(), 1);
     std::size_t ordered = 0;
-    for (const BspLayout::Node& node : layout.nodes)
+    for (std::size_t k = 0; k < order.size(); ++k)
     {
-        nodes.push_back(Node{node.box.lower, node.box.upper, node.child0, node.child1, node.first, node.count, -1, true});
+        const BspLayout::Node& from = layout.nodes[std::size_t(order[k])];
+        Node& node = nodes[k];
+        const std::int32_t children[2] = {from.child0, from.child1};
+        for (int c = 0; c < 2; ++c)
+        {
+            node.child[c] = children[c] == -1 ? -1 : renumbered[std::size_t(children[c])];
+            const Box& box = children[c] == -1 ? from.box : layout.nodes[std::size_t(children[c])].box;
+            node.lower[c] = box.lower;
+            node.upper[c] = box.upper;
+        }
+        node.first = std::int32_t(slots.size());
+        node.count = from.count;
+        for (std::int32_t i = 0; i < from.count; ++i)
+        {
+            const std::int32_t entry = layout.lists[std::size_t(from.first + i)];
+            const Box& box = boxes[std::size_t(entry)];
+            Slot slot{box.lower, box.upper, entry, fullBox[std::size_t(entry)] ? 2u : 0u};
+            if (isFinite(box.lower) && isFinite(box.upper))
+            {
+                slot.flags |= 1;
+                float margin =
+                    relativeMargin * (1.0f + std::max(largestMagnitude(box.lower), largestMagnitude(box.upper)));
+                slot.lower -= glm::vec3(margin);
+                slot.upper += glm::vec3(margin);
+            }
+            slots.push_back(slot);
+        }
         if (node.count >= bvhThreshold)
             ordered += std::size_t(node.count);
     }
-    order.reserve(ordered);
-    for (Node& node : nodes)
+
+    bvhSlots.reserve(ordered);
+    for (std::size_t k = 0; k < nodes.size(); ++k)
     {
+        const Node& node = nodes[k];
         if (node.count < bvhThreshold)
             continue;
-        const std::int32_t* list = lists.data() + node.first;
         bool finite = true;
-        for (std::int32_t k = 0; k < node.count; ++k)
+        for (std::int32_t i = 0; i < node.count; ++i)
         {
-            finite = finite && (entryFlags[list[k]] & 1);
-            node.bvhFullBoxes = node.bvhFullBoxes && (entryFlags[list[k]] & 2);
+            const Slot& slot = slots[std::size_t(node.first + i)];
+            finite = finite && (slot.flags & 1);
+            nodeFullBoxes[k] = nodeFullBoxes[k] && (slot.flags & 2);
         }
         if (!finite)
             continue;
-        const std::size_t start = order.size();
-        for (std::int32_t k = 0; k < node.count; ++k)
-            order.push_back(k);
-        node.bvh = buildBvh(order.data() + start, node.count, list);
+        const std::size_t start = bvhSlots.size();
+        for (std::int32_t i = 0; i < node.count; ++i)
+        {
+            Slot slot = slots[std::size_t(node.first + i)];
+            slot.flags = std::uint32_t(i);
+            bvhSlots.push_back(slot);
+        }
+        nodeBvh[k] = buildBvh(bvhSlots.data() + start, node.count);
     }
 }
 
-std::int32_t BspRayIndex::buildBvh(std::int32_t* positions, std::int32_t count, const std::int32_t* list)
+std::int32_t BspRayIndex::buildBvh(Slot* first, std::int32_t count)
 {
     struct Pending
     {
         std::int32_t at;
-        std::int32_t* positions;
+        Slot* slots;
         std::int32_t count;
     };
     const std::int32_t root = std::int32_t(bvh.size());
     bvh.push_back(BvhNode{});
-    std::vector<Pending> pending = {{root, positions, count}};
+    std::vector<Pending> pending = {{root, first, count}};
     while (!pending.empty())
     {
         const Pending job = pending.back();
         pending.pop_back();
-        glm::vec3 lower = entryLower[list[job.positions[0]]], upper = entryUpper[list[job.positions[0]]];
+        glm::vec3 lower = job.slots[0].lower, upper = job.slots[0].upper;
         glm::vec3 centerLow = lower + upper, centerHigh = centerLow;
         for (std::int32_t k = 1; k < job.count; ++k)
         {
-            const std::int32_t entry = list[job.positions[k]];
-            lower = glm::min(lower, entryLower[entry]);
-            upper = glm::max(upper, entryUpper[entry]);
-            const glm::vec3 center = entryLower[entry] + entryUpper[entry];
+            const Slot& slot = job.slots[k];
+            lower = glm::min(lower, slot.lower);
+            upper = glm::max(upper, slot.upper);
+            const glm::vec3 center = slot.lower + slot.upper;
             centerLow = glm::min(centerLow, center);
             centerHigh = glm::max(centerHigh, center);
         }
         if (job.count <= leafSize)
         {
-            bvh[job.at] = BvhNode{lower, upper, std::int32_t(job.positions - order.data()), job.count};
+            bvh[std::size_t(job.at)] = BvhNode{lower, upper, std::int32_t(job.slots - bvhSlots.data()), job.count};
             continue;
         }
         const glm::vec3 spread = centerHigh - centerLow;
         const int axis = spread.x > spread.y ? (spread.x > spread.z ? 0 : 2) : (spread.y > spread.z ? 1 : 2);
         const std::int32_t half = job.count / 2;
-        std::nth_element(job.positions, job.positions + half, job.positions + job.count,
-                         [&](std::int32_t a, std::int32_t b)
-                         {
-                             return entryLower[list[a]][axis] + entryUpper[list[a]][axis] <
-                                    entryLower[list[b]][axis] + entryUpper[list[b]][axis];
-                         });
+        std::nth_element(job.slots, job.slots + half, job.slots + job.count, [axis](const Slot& a, const Slot& b)
+                         { return a.lower[axis] + a.upper[axis] < b.lower[axis] + b.upper[axis]; });
         const std::int32_t left = std::int32_t(bvh.size());
         bvh.push_back(BvhNode{});
         bvh.push_back(BvhNode{});
-        bvh[job.at] = BvhNode{lower, upper, left, 0};
-        pending.push_back({left + 1, job.positions + half, job.count - half});
-        pending.push_back({left, job.positions, half});
+        bvh[std::size_t(job.at)] = BvhNode{lower, upper, left, 0};
+        pending.push_back({left + 1, job.slots + half, job.count - half});
+        pending.push_back({left, job.slots, half});
     }
     return root;
 }
@@ -229,49 +266,57 @@ bool BspRayIndex::walk(const Ray& ray, float tMin, float tMax, Visit visit, void
     if (nodes.empty())
         return false;
     Scratch& s = scratch();
-    if (s.marks.size() < entryLower.size())
-        s.marks.resize(entryLower.size(), 0);
-    if (++s.epoch == 0)
+    std::uint32_t* marks = nullptr;
+    std::uint32_t epoch = 0;
+    if (shared)
     {
-        std::fill(s.marks.begin(), s.marks.end(), 0);
-        s.epoch = 1;
+        if (s.marks.size() < entryCount)
+            s.marks.resize(entryCount, 0);
+        if (++s.epoch == 0)
+        {
+            std::fill(s.marks.begin(), s.marks.end(), 0);
+            s.epoch = 1;
+        }
+        epoch = s.epoch;
+        marks = s.marks.data();
     }
-    const std::uint32_t epoch = s.epoch;
-    std::uint32_t* marks = s.marks.data();
+    // Whether this walk meets the entry for the first time (an entry's filter
+    // and test give the same answer in every node that holds it).
+    auto first = [marks, epoch](std::int32_t entry)
+    {
+        if (!marks)
+            return true;
+        if (marks[entry] == epoch)
+            return false;
+        marks[entry] = epoch;
+        return true;
+    };
 
     // Filtering is sound only for a ray of finite numbers; otherwise every entry
     // of a reached node goes to the exact test.
     const bool filter = isFinite(ray.origin) && isFinite(ray.direction) && std::isfinite(ray.thickness) &&
                         !std::isnan(tMin) && !std::isnan(tMax);
     const float halfThickness = 0.5f * ray.thickness;
-    Probe probe{ray.origin, glm::vec3(1.0f) / ray.direction, tMin, tMax};
+    const Probe probe{ray.origin, glm::vec3(1.0f) / ray.direction, tMin, tMax};
     const float margin = relativeMargin * largestMagnitude(ray.origin) + std::max(halfThickness, 0.0f);
     const bool thick = halfThickness > 0.0f;
-
-    auto candidate = [&](std::int32_t entry)
-    {
-        const std::uint8_t flags = entryFlags[entry];
-        if (!filter || !(flags & 1) || (thick && !(flags & 2)))
-            return true;
-        return mayReach(entryLower[entry], entryUpper[entry], margin, probe);
-    };
 
     std::vector<std::int32_t>& stack = s.stack;
     stack.clear();
     stack.push_back(0);
     while (!stack.empty())
     {
-        const Node& node = nodes[std::size_t(stack.back())];
+        const std::size_t index = std::size_t(stack.back());
         stack.pop_back();
-        const std::int32_t* list = lists.data() + node.first;
-        if (node.bvh != -1 && filter && (!thick || node.bvhFullBoxes))
+        const Node& node = nodes[index];
+        if (node.count >= bvhThreshold && nodeBvh[index] != -1 && filter && (!thick || nodeFullBoxes[index]))
         {
             // The hierarchy finds the candidates; they are visited in list order.
             std::vector<std::int32_t>& found = s.candidates;
             found.clear();
             std::int32_t pending[64];
             int top = 0;
-            pending[top++] = node.bvh;
+            pending[top++] = nodeBvh[index];
             while (top > 0)
             {
                 const BvhNode& b = bvh[std::size_t(pending[--top])];
@@ -283,43 +328,35 @@ bool BspRayIndex::walk(const Ray& ray, float tMin, float tMax, Visit visit, void
                     pending[top++] = b.left;
                     continue;
                 }
-                for (std::int32_t k = 0; k < b.count; ++k)
+                for (const Slot* slot = &bvhSlots[std::size_t(b.left)], *end = slot + b.count; slot != end; ++slot)
                 {
-                    const std::int32_t position = order[std::size_t(b.left + k)];
-                    const std::int32_t entry = list[position];
-                    if (marks[entry] != epoch && mayReach(entryLower[entry], entryUpper[entry], margin, probe))
-                        found.push_back(position);
+                    if (mayReach(slot->lower, slot->upper, margin, probe))
+                        found.push_back(std::int32_t(slot->flags));
                 }
             }
             std::sort(found.begin(), found.end());
             for (std::int32_t position : found)
             {
-                const std::int32_t entry = list[position];
-                if (marks[entry] == epoch)
-                    continue;
-                marks[entry] = epoch;
-                if (visit(context, entry))
+                const std::int32_t entry = slots[std::size_t(node.first + position)].entry;
+                if (first(entry) && visit(context, entry))
                     return true;
             }
         }
         else
         {
-            for (std::int32_t k = 0; k < node.count; ++k)
+            for (const Slot* slot = slots.data() + node.first, *end = slot + node.count; slot != end; ++slot)
             {
-                const std::int32_t entry = list[k];
-                if (marks[entry] == epoch)
-                    continue;
-                marks[entry] = epoch;
-                if (candidate(entry) && visit(context, entry))
+                const bool candidate = !filter || !(slot->flags & 1) || (thick && !(slot->flags & 2)) ||
+                                       mayReach(slot->lower, slot->upper, margin, probe);
+                if (candidate && first(slot->entry) && visit(context, slot->entry))
                     return true;
             }
         }
-        if (node.child1 != -1 && regionReached(nodes[std::size_t(node.child1)].lower,
-                                               nodes[std::size_t(node.child1)].upper, ray, halfThickness, tMin, tMax))
-            stack.push_back(node.child1);
-        if (node.child0 != -1 && regionReached(nodes[std::size_t(node.child0)].lower,
-                                               nodes[std::size_t(node.child0)].upper, ray, halfThickness, tMin, tMax))
-            stack.push_back(node.child0);
+        for (int c = 1; c >= 0; --c)
+        {
+            if (node.child[c] != -1 && regionReached(node.lower[c], node.upper[c], ray, halfThickness, tMin, tMax))
+                stack.push_back(node.child[c]);
+        }
     }
     return false;
 }

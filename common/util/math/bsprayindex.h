@@ -32,7 +32,7 @@ public:
     // Whether the index was built for a tree of these sizes.
     bool matches(std::size_t nodeCount, std::size_t entryCount) const
     {
-        return !nodes.empty() && nodes.size() == nodeCount && entryLower.size() == entryCount;
+        return !nodes.empty() && treeNodeCount == nodeCount && this->entryCount == entryCount;
     }
 
     // Visits, in the order of the tree's early-exit walk (a node's own entries in
@@ -46,21 +46,30 @@ public:
     static std::vector<std::int32_t>& hitScratch();
 
 private:
-    struct Node
+    // A linked node of the tree, numbered in depth-first order (child0's subtree
+    // first), holding its children's boxes so that the two region tests read
+    // the node at hand: one cache line.
+    struct alignas(64) Node
+    {
+        glm::vec3 lower[2];
+        glm::vec3 upper[2];
+        std::int32_t child[2];
+        std::int32_t first;
+        std::int32_t count;
+    };
+    // One place of a node's list with the entry's grown box, so that a node's
+    // entries lie together in memory. flags: bit 0 finite box (filtering
+    // allowed), bit 1 the shape fills the box.
+    struct Slot
     {
         glm::vec3 lower;
         glm::vec3 upper;
-        std::int32_t child0;
-        std::int32_t child1;
-        std::int32_t first;
-        std::int32_t count;
-        // Root of the hierarchy over the own entries, -1 for none.
-        std::int32_t bvh;
-        // Whether every own entry fills its box (the hierarchy serves thick rays too).
-        bool bvhFullBoxes;
+        std::int32_t entry;
+        std::uint32_t flags;
     };
     // Inner nodes have count 0 and their children at left and left + 1; leaves
-    // hold positions order[left, left + count) into their tree node's list.
+    // hold bvhSlots[left, left + count), whose flags field is the place in the
+    // tree node's list.
     struct BvhNode
     {
         glm::vec3 lower;
@@ -69,15 +78,19 @@ private:
         std::int32_t count;
     };
 
-    std::int32_t buildBvh(std::int32_t* positions, std::int32_t count, const std::int32_t* list);
+    std::int32_t buildBvh(Slot* slots, std::int32_t count);
 
     std::vector<Node> nodes;
-    std::vector<std::int32_t> lists;
-    // Entry boxes grown by a margin above the rounding of the exact tests.
-    std::vector<glm::vec3> entryLower;
-    std::vector<glm::vec3> entryUpper;
-    // Bit 0: finite box (filtering allowed); bit 1: the shape fills the box.
-    std::vector<std::uint8_t> entryFlags;
+    // Per node: root of the hierarchy over its own entries (-1 for none), and
+    // whether every own entry fills its box (the hierarchy serves thick rays too).
+    std::vector<std::int32_t> nodeBvh;
+    std::vector<std::uint8_t> nodeFullBoxes;
+    std::vector<Slot> slots;
     std::vector<BvhNode> bvh;
-    std::vector<std::int32_t> order;
+    std::vector<Slot> bvhSlots;
+    std::size_t treeNodeCount = 0;
+    std::size_t entryCount = 0;
+    // Whether some entry sits in several lists (overlapping mode): only then do
+    // walks mark the entries they visited.
+    bool shared = false;
 };
