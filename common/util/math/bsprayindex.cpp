@@ -27,38 +27,49 @@ bool isFinite(const glm::vec3& v)
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-// Box::intersect of the region grown by margin: an origin strictly inside, or
-// the slab test (values that are not a number pass over their axis).
-[[gnu::always_inline]] inline bool regionReached(const glm::vec3& regionLower, const glm::vec3& regionUpper, const Ray& ray, float margin,
-                          float tMin, float tMax)
+// The ray as the region test reads it: Box::intersect's own values.
+struct RegionProbe
 {
-    const glm::vec3 lower = regionLower - glm::vec3(margin);
-    const glm::vec3 upper = regionUpper + glm::vec3(margin);
-    const glm::vec3& p = ray.origin;
-    if (lower.x < p.x && p.x < upper.x && lower.y < p.y && p.y < upper.y && lower.z < p.z && p.z < upper.z)
-        return true;
+    glm::vec3 origin;
+    glm::vec3 inverse;
+    std::int32_t sign[3];
+    float margin;
+    float tMin;
+    float tMax;
+};
 
-    const glm::vec3* bounds[2] = {&lower, &upper};
-    auto near = [&](int a) { return ((*bounds[ray.sign[a]])[a] - ray.origin[a]) * ray.invDirection[a]; };
-    auto far = [&](int a) { return ((*bounds[1 - ray.sign[a]])[a] - ray.origin[a]) * ray.invDirection[a]; };
-    auto larger = [](float a, float b) { return b > a || a != a ? b : a; };
-    auto smaller = [](float a, float b) { return b < a || a != a ? b : a; };
-
-    float nearX = near(0), farX = far(0), nearY = near(1), farY = far(1);
-    if (nearX > farY || nearY > farX)
-        return false;
-    float t0 = larger(nearX, nearY);
-    float t1 = smaller(farX, farY);
-    float nearZ = near(2), farZ = far(2);
-    if (t0 > farZ || nearZ > t1)
-        return false;
-    t0 = larger(t0, nearZ);
-    t1 = smaller(t1, farZ);
-    if (t0 != t0)
-        t0 = 0.0f;
-    if (t1 != t1)
-        t1 = 0.0f;
-    return tMax > t0 && t1 > tMin;
+// Box::intersect of the region grown by margin: an origin strictly inside, or
+// the slab test (values that are not a number pass over their axis). Every
+// step is computed and the answers combined without branches, which the
+// hardware cannot predict here; the answer is the same.
+[[gnu::always_inline]] inline bool regionReached(const glm::vec3& regionLower, const glm::vec3& regionUpper,
+                                                 const RegionProbe& r)
+{
+    const glm::vec3 lower = regionLower - glm::vec3(r.margin);
+    const glm::vec3 upper = regionUpper + glm::vec3(r.margin);
+    const glm::vec3& p = r.origin;
+    const bool inside = (lower.x < p.x) & (p.x < upper.x) & (lower.y < p.y) & (p.y < upper.y) & (lower.z < p.z) &
+                        (p.z < upper.z);
+    float near[3], far[3];
+    for (int a = 0; a < 3; ++a)
+    {
+        const float nearBound = r.sign[a] ? upper[a] : lower[a];
+        const float farBound = r.sign[a] ? lower[a] : upper[a];
+        near[a] = (nearBound - p[a]) * r.inverse[a];
+        far[a] = (farBound - p[a]) * r.inverse[a];
+    }
+    auto larger = [](float a, float b) { return ((b > a) | (a != a)) ? b : a; };
+    auto smaller = [](float a, float b) { return ((b < a) | (a != a)) ? b : a; };
+    bool passes = !(near[0] > far[1]) & !(near[1] > far[0]);
+    float t0 = larger(near[0], near[1]);
+    float t1 = smaller(far[0], far[1]);
+    passes &= !(t0 > far[2]) & !(near[2] > t1);
+    t0 = larger(t0, near[2]);
+    t1 = smaller(t1, far[2]);
+    t0 = t0 != t0 ? 0.0f : t0;
+    t1 = t1 != t1 ? 0.0f : t1;
+    passes &= (r.tMax > t0) & (t1 > r.tMin);
+    return inside | passes;
 }
 
 // The ray as the filter reads it.
@@ -73,19 +84,19 @@ struct Probe
 // Whether the ray may meet the box grown by margin between tMin and tMax. An
 // axis that gives a value that is not a number sets no bound, so the answer
 // only errs towards yes.
-[[gnu::always_inline]] inline bool mayReach(const glm::vec3& lower, const glm::vec3& upper, float margin, const Probe& probe)
+[[gnu::always_inline]] inline bool mayReach(const glm::vec3& lower, const glm::vec3& upper, float margin,
+                                            const Probe& probe)
 {
     float t0 = probe.tMin, t1 = probe.tMax;
     for (int a = 0; a < 3; ++a)
     {
-        float enter = (lower[a] - margin - probe.origin[a]) * probe.inverse[a];
-        float leave = (upper[a] + margin - probe.origin[a]) * probe.inverse[a];
-        if (enter != enter || leave != leave)
-            continue;
-        if (enter > leave)
-            std::swap(enter, leave);
-        t0 = std::max(t0, enter);
-        t1 = std::min(t1, leave);
+        const float enter = (lower[a] - margin - probe.origin[a]) * probe.inverse[a];
+        const float leave = (upper[a] + margin - probe.origin[a]) * probe.inverse[a];
+        const bool skip = (enter != enter) | (leave != leave);
+        const float first = enter < leave ? enter : leave;
+        const float last = enter < leave ? leave : enter;
+        t0 = skip ? t0 : (first > t0 ? first : t0);
+        t1 = skip ? t1 : (last < t1 ? last : t1);
     }
     return t0 <= t1;
 }
@@ -122,6 +133,7 @@ void BspRayIndex::clear()
     bvhSlots.clear();
     treeNodeCount = 0;
     entryCount = 0;
+    levels = 0;
     shared = false;
 }
 
@@ -138,18 +150,19 @@ void BspRayIndex::build(const BspLayout& layout, const BspLayout::Boxes& boxes,
     // The linked nodes in depth-first order, child0 first.
     std::vector<std::int32_t> order;
     std::vector<std::int32_t> renumbered(layout.nodes.size(), -1);
-    std::vector<std::int32_t> pending = {0};
+    std::vector<std::pair<std::int32_t, std::int32_t>> pending = {{0, 0}};
     while (!pending.empty())
     {
-        const std::int32_t n = pending.back();
+        const auto [n, level] = pending.back();
         pending.pop_back();
+        levels = std::max(levels, level + 1);
         renumbered[std::size_t(n)] = std::int32_t(order.size());
         order.push_back(n);
         const BspLayout::Node& node = layout.nodes[std::size_t(n)];
         if (node.child1 != -1)
-            pending.push_back(node.child1);
+            pending.push_back({node.child1, level + 1});
         if (node.child0 != -1)
-            pending.push_back(node.child0);
+            pending.push_back({node.child0, level + 1});
     }
 
     nodes.resize(order.size());
@@ -301,13 +314,18 @@ bool BspRayIndex::walk(const Ray& ray, float tMin, float tMax, Visit visit, void
     const float margin = relativeMargin * largestMagnitude(ray.origin) + std::max(halfThickness, 0.0f);
     const bool thick = halfThickness > 0.0f;
 
-    std::vector<std::int32_t>& stack = s.stack;
-    stack.clear();
-    stack.push_back(0);
-    while (!stack.empty())
+    const RegionProbe region{ray.origin, ray.invDirection, {ray.sign[0], ray.sign[1], ray.sign[2]}, halfThickness,
+                             tMin, tMax};
+
+    // A depth-first walk holds at most one pending sibling per level.
+    if (s.stack.size() < std::size_t(levels) + 2)
+        s.stack.resize(std::size_t(levels) + 2);
+    std::int32_t* stack = s.stack.data();
+    std::size_t top = 0;
+    stack[top++] = 0;
+    while (top > 0)
     {
-        const std::size_t index = std::size_t(stack.back());
-        stack.pop_back();
+        const std::size_t index = std::size_t(stack[--top]);
         const Node& node = nodes[index];
         if (node.count >= bvhThreshold && nodeBvh[index] != -1 && filter && (!thick || nodeFullBoxes[index]))
         {
@@ -354,8 +372,8 @@ bool BspRayIndex::walk(const Ray& ray, float tMin, float tMax, Visit visit, void
         }
         for (int c = 1; c >= 0; --c)
         {
-            if (node.child[c] != -1 && regionReached(node.lower[c], node.upper[c], ray, halfThickness, tMin, tMax))
-                stack.push_back(node.child[c]);
+            stack[top] = node.child[c];
+            top += std::size_t((node.child[c] != -1) & regionReached(node.lower[c], node.upper[c], region));
         }
     }
     return false;

@@ -89,6 +89,8 @@ private:
     std::vector<BvhNode> bvh;
     std::vector<Slot> bvhSlots;
     std::size_t treeNodeCount = 0;
+    // Levels of linked nodes below and including the root.
+    std::int32_t levels = 0;
     std::size_t entryCount = 0;
     // Whether some entry sits in several lists (overlapping mode): only then do
     // walks mark the entries they visited.
