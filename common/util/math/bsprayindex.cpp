@@ -166,6 +166,7 @@ void BspRayIndex::build(const BspLayout& layout, const BspLayout::Boxes& boxes,
     }
 
     nodes.resize(order.size());
+    slots.reserve(layout.lists.size());
     nodeBvh.assign(order.size(), -1);
     nodeFullBoxes.assign(order.size(), 1);
     std::size_t ordered = 0;
