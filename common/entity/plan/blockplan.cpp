@@ -247,7 +247,7 @@ BlockPlanItem* BlockPlan::addBlock(const glm::vec3& position, const glm::vec3& s
     if (accumulateHealth)
         updateAncestorDurabilities(*item);
 
-    updateBounds();
+    growBounds(item->block.getBox());
     emptyStatistics();
     convex = false;
     return item;
@@ -267,8 +267,10 @@ void BlockPlan::deleteSubTree(BlockPlanItem& item)
         parent.setMaxDurability(float(max));
         updateAncestorDurabilities(parent);
     }
+    const bool shrinks = touchesBounds(item);
     removeItem(&item);
-    updateBounds();
+    if (shrinks)
+        updateBounds();
     emptyStatistics();
     convex = false;
 }
@@ -600,6 +602,50 @@ void BlockPlan::updateBounds()
     glm::vec3 d = upper - lower;
     boundingSphere.center = (lower + upper) * 0.5f;
     boundingSphere.radius = 0.5f * std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+}
+
+void BlockPlan::growBounds(const Box& added)
+{
+    // New items go last in storage, so folding the new box into the bounds is
+    // the rescan's last step.
+    if (items.size() == 1)
+    {
+        updateBounds();
+        return;
+    }
+    bounds.lower = glm::min(bounds.lower, added.lower);
+    bounds.upper = glm::max(bounds.upper, added.upper);
+    glm::vec3 d = bounds.upper - bounds.lower;
+    boundingSphere.center = (bounds.lower + bounds.upper) * 0.5f;
+    boundingSphere.radius = 0.5f * std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+}
+
+bool BlockPlan::touchesBounds(const BlockPlanItem& item) const
+{
+    // A zero bound may be either signed zero, which only a rescan in storage
+    // order reproduces; a bound that is not finite likewise.
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        if (bounds.lower[axis] == 0.0f || bounds.upper[axis] == 0.0f || !std::isfinite(bounds.lower[axis]) ||
+            !std::isfinite(bounds.upper[axis]))
+            return true;
+    }
+    std::vector<const BlockPlanItem*> pending = {&item};
+    while (!pending.empty())
+    {
+        const BlockPlanItem* current = pending.back();
+        pending.pop_back();
+        const Box& box = current->block.getBox();
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            // Not above the lower bound or not below the upper one (a value that
+            // is not a number compares as neither, so it counts too).
+            if (!(box.lower[axis] > bounds.lower[axis]) || !(box.upper[axis] < bounds.upper[axis]))
+                return true;
+        }
+        pending.insert(pending.end(), current->children.begin(), current->children.end());
+    }
+    return false;
 }
 
 void BlockPlan::refreshDerivedData()

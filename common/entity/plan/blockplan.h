@@ -62,6 +62,8 @@ public:
     bool empty() const { return items.empty(); }
     // The cached record, computed first when the cache is empty.
     std::shared_ptr<const BlockStatistics> getStatistics() const;
+    // The cached statistics without computing them: null after a change.
+    const std::shared_ptr<const BlockStatistics>& getCachedStatistics() const { return statistics; }
     bool isDamaged() const;
     // Index to durability / maximum for every item (1 where the maximum is not above 0).
     std::map<int, float> getDurabilityRatios() const;
@@ -128,6 +130,12 @@ public:
 
     // Helpers of the forms, attaching and merging.
     void updateBounds();
+    // The bounds and bounding sphere widened by the box of the item just added
+    // last, as a full rescan would give them.
+    void growBounds(const Box& added);
+    // Whether removing the subtree at item may shrink the bounds: one of its
+    // boxes touches them (or they hold a zero or a value that is not finite).
+    bool touchesBounds(const BlockPlanItem& item) const;
     // Bounds, statistics cache emptied, counter = highest index + 1.
     void refreshDerivedData();
     // Links the items by their parents' indices and returns the root (null for

@@ -37,9 +37,11 @@ void removeFromList(Map& map, const Key& key, const BlockPlanItem* item)
     if (found == map.end())
         return;
     auto& list = found->second;
-    auto entry = std::find(list.begin(), list.end(), item);
-    if (entry != list.end())
-        list.erase(entry);
+    // From the back: an item is usually taken out right after it went in (a
+    // block is added, then set up), and each item is listed once.
+    auto entry = std::find(list.rbegin(), list.rend(), item);
+    if (entry != list.rend())
+        list.erase(std::next(entry).base());
     if (list.empty())
         map.erase(found);
 }

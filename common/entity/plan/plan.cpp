@@ -9,6 +9,7 @@
 #include "common/entity/entity.h"
 #include "common/entity/iscene.h"
 #include "common/entity/plan/blockplan.h"
+#include "common/entity/plan/blocktyperegistry.h"
 #include "common/entity/plan/planstatsworkpacket.h"
 #include "common/util/diagnostics/log.h"
 #include "common/util/diagnostics/timedlockguard.h"
@@ -16,6 +17,7 @@
 #include "common/util/math/matrix.h"
 #include "common/world/items/material.h"
 
+#include <algorithm>
 #include <climits>
 #include <exception>
 #include <stdexcept>
@@ -59,7 +61,8 @@ Plan::Plan(const Plan& other)
       preventPlayerBlockDestruction(other.preventPlayerBlockDestruction), statistics(other.statistics)
 {
     // Work in flight stays with the original: its owner may cancel it at any
-    // time, and a copy must never wait for it or apply it.
+    // time, and a copy must never wait for it or apply it. The copy's plan holds
+    // its own copy of the statistics, so it measures them again when initialised.
 }
 
 Plan::~Plan()
@@ -396,6 +399,7 @@ void Plan::deleteSubTree(int32_t index)
 void Plan::setStatistics(const BlockStatistics& record)
 {
     statistics = std::make_shared<const BlockStatistics>(record);
+    statisticsMeasured = false;
     plan->setStatistics(statistics);
     planChanged(true, false, false);
 
@@ -520,6 +524,7 @@ bool Plan::isAsyncWorkFinished()
         return true;
     plan->setStatistics(work->statistics);
     statistics = work->statistics;
+    statisticsMeasured = true;
     if (work->bspTree && getEntity())
     {
         if (BspTree* tree = getEntity()->findComponent<BspTree>())
@@ -536,12 +541,28 @@ void Plan::postInitialize()
 {
     planChanged(true, false, false);
 
-    PlanStatsWorkPacket work(*plan, true, false);
+    // Statistics that a work measured and applied, with nothing changed since
+    // (every change empties the plan's cache, and no work is pending), are this
+    // plan's: setPlan has just measured them when the craft was made.
+    const bool current = !statsWork && statistics && statisticsMeasured && plan->getCachedStatistics() == statistics;
+    PlanStatsWorkPacket work = current ? PlanStatsWorkPacket() : PlanStatsWorkPacket(*plan, true, false);
+    work.allBlocksChanged = true;
+    work.byBuilding = false;
     work.buildBspTree = false;
     work.name = "Plan Stats";
-    work.run();
+    if (current)
+    {
+        work.statistics = statistics;
+        work.allHolographic = std::all_of(plan->getItems().begin(), plan->getItems().end(),
+                                          [](const BlockPlanItem& item) { return item.block.getBlockType().matter == 2; });
+    }
+    else
+    {
+        work.run();
+    }
     plan->setStatistics(work.statistics);
     statistics = work.statistics;
+    statisticsMeasured = true;
     changeReceivers.notifyInPlace([&](PlanChangeCallbackReceiver& r) { r.onPlanStatisticsReady(*this, work); });
     if (work.allHolographic && !plan->empty())
         requestDeletion();

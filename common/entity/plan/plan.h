@@ -231,6 +231,10 @@ private:
     bool singleBlockDestruction = true;
     bool preventPlayerBlockDestruction = true;
     std::shared_ptr<const BlockStatistics> statistics;
+    // Whether statistics were measured from the blocks by a statistics work (not
+    // handed in by setStatistics); with the plan's cache still holding the same
+    // record, they are the current plan's.
+    bool statisticsMeasured = false;
     std::shared_ptr<PlanStatsWorkPacket> statsWork;
 };
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "common/util/math/box.h"
+#include "common/util/math/bsplayout.h"
+#include "common/util/math/bsprayindex.h"
 #include "common/util/math/outofnodes.h"
 #include "common/util/math/ray.h"
 #include "common/util/math/sat.h"
@@ -241,6 +243,13 @@ public:
     std::vector<Node> nodes;
     std::vector<Entry> entries;
 
+private:
+    // The ray queries' flat copy of the nodes as the last build left them; the
+    // queries walk the nodes themselves when the node or entry count changed since.
+    BspRayIndex rayIndex;
+
+public:
+
     // An empty tree: one root with the zero box.
     BspTree() { nodes.push_back(makeNode(Box())); }
 
@@ -249,7 +258,7 @@ public:
 
     BspTree(BspTree&& other) noexcept
         : minCellSize(other.minCellSize), overlapping(other.overlapping), nodes(std::move(other.nodes)),
-          entries(std::move(other.entries))
+          entries(std::move(other.entries)), rayIndex(std::move(other.rayIndex))
     {
         repoint();
     }
@@ -271,6 +280,7 @@ public:
         overlapping = other.overlapping;
         nodes = std::move(other.nodes);
         entries = std::move(other.entries);
+        rayIndex = std::move(other.rayIndex);
         repoint();
         return *this;
     }
@@ -322,16 +332,19 @@ public:
     }
 
     // Builds the nodes over the entries from the given root region and ends with
-    // the clean-up pass. The node vector is reserved at five nodes per entry; when
-    // that runs out the nodes are discarded and built again with twice the room.
+    // the clean-up pass. The node storage is reserved at five nodes per entry;
+    // when that runs out the nodes are discarded and built again with twice the
+    // room. The nodes come out with exactly the capacity they need.
     void buildNodes(const ShapedBox& root, bool overlap)
     {
+        const BspLayout::Boxes boxes = entryBoxes();
+        BspLayout layout;
         std::size_t reserve = std::max<std::size_t>(5 * entries.size(), 1);
         for (;;)
         {
             try
             {
-                buildNodesOnce(root, overlap, reserve);
+                layout.build(boxes, root, overlap, minCellSize, maxDepth, reserve);
                 break;
             }
             catch (const ut::out_of_nodes&)
@@ -339,14 +352,15 @@ public:
                 reserve *= 2;
             }
         }
-        try
+        makeNodes(layout);
+
+        std::vector<std::uint8_t> fullBox(entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i)
         {
-            nodes.shrink_to_fit();
+            const BlockShape kind = entries[i].box.kind;
+            fullBox[i] = kind == BlockShape::Default || kind == BlockShape::OrientedBox;
         }
-        catch (...)
-        {
-            // Keeping the spare capacity is harmless.
-        }
+        rayIndex.build(layout, boxes, fullBox);
     }
 
     // The node at index, or null for -1; std::out_of_range for any other index
@@ -391,6 +405,16 @@ public:
     // the ray's thickness widens every face (and every node region) by half of it.
     void queryRay(const Ray& ray, float tMin, float tMax, std::set<T>& out) const
     {
+        if (rayIndex.matches(nodes.size(), entries.size()))
+        {
+            std::vector<std::int32_t>& hits = BspRayIndex::hitScratch();
+            hits.clear();
+            RayQuery query{this, &ray, tMin, tMax, &hits};
+            rayIndex.walk(ray, tMin, tMax, &RayQuery::collect, &query);
+            for (std::int32_t hit : hits)
+                out.insert(entries[hit].element);
+            return;
+        }
         collect([&](const Box& b) { return reachedByRay(b, ray, tMin, tMax); },
                 [&](const Entry& e) { return clipRay(e.shape.planes, ray, tMin, tMax); }, out);
     }
@@ -407,6 +431,11 @@ public:
     // Whether the ray meets some entry's shape within tMin to tMax, passing over ignored.
     bool intersectsRay(const Ray& ray, float tMin, float tMax, const T& ignored) const
     {
+        if (rayIndex.matches(nodes.size(), entries.size()))
+        {
+            RayQuery query{this, &ray, tMin, tMax, nullptr, &ignored};
+            return rayIndex.walk(ray, tMin, tMax, &RayQuery::hitsOther, &query);
+        }
         return anyNode(0, [&](const Box& b) { return reachedByRay(b, ray, tMin, tMax); },
                        [&](const Entry& e)
                        { return !(e.element == ignored) && clipRay(e.shape.planes, ray, tMin, tMax); });
@@ -417,6 +446,12 @@ public:
     // element. Returns whether this call replaced best; both stay untouched otherwise.
     bool nearestRayHit(const Ray& ray, float tMin, float tMax, glm::vec3& best, T& element) const
     {
+        if (rayIndex.matches(nodes.size(), entries.size()))
+        {
+            RayQuery query{this, &ray, tMin, tMax, nullptr, nullptr, &best, &element};
+            rayIndex.walk(ray, tMin, tMax, &RayQuery::nearer, &query);
+            return query.replaced;
+        }
         return nearestRayHit(nodes[0], ray, tMin, tMax, best, element);
     }
 
@@ -508,6 +543,88 @@ public:
     }
 
 private:
+    // The exact entry tests of the ray queries, as visits of the ray index's walk.
+    struct RayQuery
+    {
+        const BspTree* tree;
+        const Ray* ray;
+        float tMin;
+        float tMax;
+        std::vector<std::int32_t>* hits = nullptr;
+        const T* ignored = nullptr;
+        glm::vec3* best = nullptr;
+        T* element = nullptr;
+        bool replaced = false;
+
+        const Entry& entry(std::int32_t i) const { return tree->entries[std::size_t(i)]; }
+
+        static bool collect(void* context, std::int32_t i)
+        {
+            RayQuery& q = *static_cast<RayQuery*>(context);
+            if (clipRay(q.entry(i).shape.planes, *q.ray, q.tMin, q.tMax))
+                q.hits->push_back(i);
+            return false;
+        }
+
+        static bool hitsOther(void* context, std::int32_t i)
+        {
+            RayQuery& q = *static_cast<RayQuery*>(context);
+            const Entry& e = q.entry(i);
+            return !(e.element == *q.ignored) && clipRay(e.shape.planes, *q.ray, q.tMin, q.tMax);
+        }
+
+        static bool nearer(void* context, std::int32_t i)
+        {
+            RayQuery& q = *static_cast<RayQuery*>(context);
+            const Entry& e = q.entry(i);
+            glm::vec3 point;
+            if (clipRay(e.shape.planes, *q.ray, point, q.tMin, q.tMax) &&
+                detail::distance2(q.ray->origin, point) < detail::distance2(q.ray->origin, *q.best))
+            {
+                *q.best = point;
+                *q.element = e.element;
+                q.replaced = true;
+            }
+            return false;
+        }
+    };
+
+    // The entries' boxes as the flat build reads them.
+    BspLayout::Boxes entryBoxes() const
+    {
+        if (entries.empty())
+            return {};
+        return {reinterpret_cast<const char*>(static_cast<const Box*>(&entries[0].box)), sizeof(Entry),
+                entries.size()};
+    }
+
+    // The nodes of a flat build, with exactly the capacity they need. Every node
+    // gets its shape and its index list; the lists share one allocation for
+    // their holders.
+    void makeNodes(const BspLayout& layout)
+    {
+        std::vector<Node> made;
+        made.reserve(layout.nodes.size());
+        auto lists = std::make_shared<std::vector<std::vector<std::int32_t>>>(layout.nodes.size());
+        for (std::size_t k = 0; k < layout.nodes.size(); ++k)
+        {
+            const BspLayout::Node& flat = layout.nodes[k];
+            Node node = makeNode(flat.box);
+            node.shape.set(node.region);
+            node.child0 = flat.child0;
+            node.child1 = flat.child1;
+            std::vector<std::int32_t>& list = (*lists)[k];
+            if (flat.count > 0)
+            {
+                list.reserve(std::max<std::size_t>(std::size_t(flat.count), 10));
+                list.assign(layout.lists.begin() + flat.first, layout.lists.begin() + flat.first + flat.count);
+            }
+            node.indices = std::shared_ptr<std::vector<std::int32_t>>(lists, &list);
+            made.push_back(std::move(node));
+        }
+        nodes = std::move(made);
+    }
+
     static ShapedBox grow(const Box& box, float margin)
     {
         return ShapedBox(Box::fromCorners(box.lower - glm::vec3(margin), box.upper + glm::vec3(margin)));
@@ -663,28 +780,10 @@ private:
         return node;
     }
 
-    void buildNodesOnce(const ShapedBox& root, bool overlap, std::size_t reserve)
-    {
-        nodes = std::vector<Node>();
-        nodes.reserve(reserve);
-        nodes.push_back(makeNode(root));
-
-        for (std::int32_t i = 0; i < std::int32_t(entries.size()); ++i)
-        {
-            const Box& box = entries[i].box;
-            // Containment from the root at depth 0 is the root's split test followed
-            // by insertion into the containing child at depth 1.
-            if (overlap)
-                nodes[0].insertOverlapping(i, box, 0, maxDepth);
-            else
-                nodes[0].insertContained(i, box, 0, maxDepth);
-        }
-        nodes[0].optimize();
-    }
-
     void copyFrom(const BspTree& other)
     {
         entries = other.entries;
+        rayIndex = other.rayIndex;
         nodes = other.nodes;
         for (Node& node : nodes)
         {
