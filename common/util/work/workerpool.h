@@ -106,7 +106,9 @@ private:
     std::size_t waking = 0;
 };
 
-// Notifies count takers.
+// Notifies count takers. Called with the queue's mutex held: a woken taker
+// then waits for the pusher's unlock instead of making the pusher (often the
+// busier thread) wait for its own.
 inline void wake(std::condition_variable& condition, std::size_t count)
 {
     for (; count > 0; --count)
@@ -123,14 +125,10 @@ class queue
 public:
     void push(T item)
     {
-        std::size_t wakes = 0;
-        {
-            detail::BriefLock lock(mutex);
-            items.push_front(std::move(item));
-            waiters.setQueued(items.size());
-            wakes = waiters.claimWakes(1);
-        }
-        detail::wake(condition, wakes);
+        detail::BriefLock lock(mutex);
+        items.push_front(std::move(item));
+        waiters.setQueued(items.size());
+        detail::wake(condition, waiters.claimWakes(1));
     }
 
     // Pushes every item in order under one lock, waking a sleeping taker for
@@ -139,15 +137,11 @@ public:
     {
         if (list.empty())
             return;
-        std::size_t wakes = 0;
-        {
-            detail::BriefLock lock(mutex);
-            for (const T& item : list)
-                items.push_front(item);
-            waiters.setQueued(items.size());
-            wakes = waiters.claimWakes(list.size());
-        }
-        detail::wake(condition, wakes);
+        detail::BriefLock lock(mutex);
+        for (const T& item : list)
+            items.push_front(item);
+        waiters.setQueued(items.size());
+        detail::wake(condition, waiters.claimWakes(list.size()));
     }
 
     // Waits for an item and takes the oldest.
@@ -184,35 +178,27 @@ class priority_queue
 public:
     void push(T item)
     {
-        std::size_t wakes = 0;
-        {
-            detail::BriefLock lock(mutex);
-            items.push_back(std::move(item));
-            std::push_heap(items.begin(), items.end(), Compare());
-            waiters.setQueued(items.size());
-            wakes = waiters.claimWakes(1);
-        }
-        detail::wake(condition, wakes);
+        detail::BriefLock lock(mutex);
+        items.push_back(std::move(item));
+        std::push_heap(items.begin(), items.end(), Compare());
+        waiters.setQueued(items.size());
+        detail::wake(condition, waiters.claimWakes(1));
     }
 
-    // Pushes every item under one lock, then wakes as many sleeping takers as
+    // Pushes every item under one lock and wakes as many sleeping takers as
     // there are new items; an empty list takes no lock.
     void pushAll(const std::vector<T>& list)
     {
         if (list.empty())
             return;
-        std::size_t wakes = 0;
+        detail::BriefLock lock(mutex);
+        for (const T& item : list)
         {
-            detail::BriefLock lock(mutex);
-            for (const T& item : list)
-            {
-                items.push_back(item);
-                std::push_heap(items.begin(), items.end(), Compare());
-            }
-            waiters.setQueued(items.size());
-            wakes = waiters.claimWakes(list.size());
+            items.push_back(item);
+            std::push_heap(items.begin(), items.end(), Compare());
         }
-        detail::wake(condition, wakes);
+        waiters.setQueued(items.size());
+        detail::wake(condition, waiters.claimWakes(list.size()));
     }
 
     // Waits for an item and takes the greatest.
