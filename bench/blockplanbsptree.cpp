@@ -3,7 +3,7 @@
 // tree beside a scan of every block with the same test the tree answers by
 // (the block's shape clipping the ray), in one run, and reports the speed-up;
 // the Series families give the growth from 1,000 to 100,000 blocks.
-#include "bench/seriesreporter.h"
+#include "bench/support/seriesreporter.h"
 #include "common/entity/plan/blockplan.h"
 #include "common/entity/plan/blockplanbsptree.h"
 #include "common/util/math/color.h"

@@ -1,7 +1,7 @@
 // Building a plan block by block with BlockPlan::addBlock, from 1,000 to
 // 30,000 blocks: the Series family gives the growth of the whole build; the pair
 // at 10,000 blocks sets it beside a plain loop that only stores the same boxes.
-#include "bench/seriesreporter.h"
+#include "bench/support/seriesreporter.h"
 #include "common/entity/plan/blockplan.h"
 #include "common/util/math/color.h"
 #include "common/util/math/matrix.h"

@@ -1,5 +1,6 @@
 // The automatic pilot's steering of a fleet of crafts beside the part of it
 // that every caller needs anyway: the target's direction in each craft's frame.
+#include "bench/support/allocator.h"
 #include "common/components/spatial/position.h"
 #include "common/components/spatial/rotator.h"
 #include "common/components/spatial/spatialcomponents.h"
@@ -14,7 +15,6 @@
 
 #include <glm/geometric.hpp>
 
-#include <malloc.h>
 
 #include <chrono>
 #include <memory>
@@ -104,9 +104,7 @@ BENCHMARK(flyToLocationBesideLocalDirections)->UseManualTime()->Unit(benchmark::
 
 int main(int argc, char** argv)
 {
-    // Freed memory stays with the process, so no run pays for handing it
-    // back and fetching it again.
-    mallopt(M_TRIM_THRESHOLD, -1);
+    bench::keepFreedMemory();
     registerSpatialComponents();
     registerShipSystemComponents();
     benchmark::Initialize(&argc, argv);

@@ -2,7 +2,7 @@
 // plan component, then an entity takes the descriptor over and initialises. The
 // pair sets it beside one statistics packet (statistics and block tree) over the
 // same plan, the least that creation has to compute.
-#include "bench/seriesreporter.h"
+#include "bench/support/seriesreporter.h"
 #include "common/components/spatial/spatialcomponents.h"
 #include "common/components/systems/shipsystemcomponents.h"
 #include "common/entity/componentregistry.h"

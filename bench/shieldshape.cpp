@@ -1,5 +1,6 @@
 // A shot's test against a shield's shape: the box tree against a plain scan
 // of every box of the shape.
+#include "bench/support/allocator.h"
 #include "common/components/spatial/bsptreecomponent.h"
 #include "common/components/spatial/position.h"
 #include "common/components/spatial/spatialcomponents.h"
@@ -15,7 +16,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
 
 #include <chrono>
 #include <random>
@@ -131,9 +131,7 @@ BENCHMARK(intersectLocalRayBesideBoxScan)->UseManualTime()->Unit(benchmark::kMic
 
 int main(int argc, char** argv)
 {
-    // Freed memory stays with the process, so no run pays for handing it
-    // back and fetching it again.
-    mallopt(M_TRIM_THRESHOLD, -1);
+    bench::keepFreedMemory();
     registerSpatialComponents();
     registerShipSystemComponents();
     benchmark::Initialize(&argc, argv);

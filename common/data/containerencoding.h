@@ -16,8 +16,20 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <type_traits>
 #include <utility>
 #include <vector>
+
+namespace detail
+{
+// Element types whose stream form is their memory image, so that a list of
+// them goes into and out of a DataStream in one copy.
+template <typename T>
+inline constexpr bool isRawStreamElement = isRawStreamNumber<T> || isStreamVector<T>;
+
+static_assert(sizeof(glm::vec3) == 12 && sizeof(glm::dvec3) == 24 && sizeof(glm::ivec4) == 16,
+              "glm vectors hold their components without padding");
+} // namespace detail
 
 template <typename T, typename Allocator>
 IOutDataStream& operator<<(IOutDataStream& out, const std::vector<T, Allocator>& values)
@@ -40,6 +52,38 @@ IInDataStream& operator>>(IInDataStream& in, std::vector<T, Allocator>& values)
         in >> value;
         values.push_back(std::move(value));
     }
+    return in;
+}
+
+// The same forms for a list of raw elements held in a DataStream: one copy.
+template <typename T, typename Allocator>
+    requires detail::isRawStreamElement<T>
+DataStream& operator<<(DataStream& out, const std::vector<T, Allocator>& values)
+{
+    out << unsigned(values.size());
+    const uint64_t length = uint64_t(values.size()) * sizeof(T);
+    if (uint64_t(out.getWritePosition()) + length <= DataStream::maxSize)
+    {
+        if (length != 0)
+            out.writeBytes(values.data(), unsigned(length));
+    }
+    else
+    {
+        // Too long for any stream: the elements one by one, up to the one that fails.
+        for (const T& value : values)
+            out << value;
+    }
+    return out;
+}
+
+template <typename T, typename Allocator>
+    requires detail::isRawStreamElement<T>
+DataStream& operator>>(DataStream& in, std::vector<T, Allocator>& values)
+{
+    values.clear();
+    unsigned count = 0;
+    in >> count;
+    in.readArray(values, count);
     return in;
 }
 

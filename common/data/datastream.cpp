@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -24,10 +26,26 @@ constexpr unsigned char compressionSignature[32] = {0x31, 0x43, 0x34, 0x2E, 0x23
 // Input and output of zlib go in pieces of this many bytes.
 constexpr unsigned compressionPiece = 0x40000;
 
-bool hasCompressionSignature(const std::vector<unsigned char>& bytes)
+bool hasCompressionSignature(const unsigned char* bytes, uint64_t size)
 {
-    return bytes.size() >= sizeof(compressionSignature) &&
-           std::memcmp(bytes.data(), compressionSignature, sizeof(compressionSignature)) == 0;
+    return size >= sizeof(compressionSignature) &&
+           std::memcmp(bytes, compressionSignature, sizeof(compressionSignature)) == 0;
+}
+
+[[noreturn]] void throwSizeError(uint64_t size)
+{
+    throw std::length_error("DataStream size " + std::to_string(size) + " exceeds the maximum of " +
+                            std::to_string(DataStream::maxSize) + " bytes");
+}
+
+unsigned char* allocateBytes(uint64_t size)
+{
+    if (size == 0)
+        return nullptr;
+    auto* bytes = static_cast<unsigned char*>(std::malloc(size_t(size)));
+    if (!bytes)
+        throw std::bad_alloc();
+    return bytes;
 }
 
 // Ends a zlib stream on every way out of a compression call.
@@ -76,21 +94,30 @@ void IOutDataStream::requireWritable(uint64_t length) const
 DataStream::DataStream(unsigned size)
 {
     if (size > maxSize)
-        throw std::length_error("DataStream size " + std::to_string(size) + " exceeds the maximum of " +
-                                std::to_string(maxSize) + " bytes");
-    buffer.resize(size);
+        throwSizeError(size);
+    if (size != 0)
+    {
+        bytes = static_cast<unsigned char*>(std::calloc(size, 1));
+        if (!bytes)
+            throw std::bad_alloc();
+    }
+    used = size;
+    capacity = size;
 }
 
 DataStream::DataStream(const DataStream& other)
-    : IInDataStream(other), IOutDataStream(other), Serializable(other), buffer(other.buffer)
+    : IInDataStream(other), IOutDataStream(other), Serializable(other), bytes(allocateBytes(other.used)),
+      used(other.used), capacity(other.used)
 {
+    if (used != 0)
+        std::memcpy(bytes, other.bytes, used);
 }
 
 DataStream& DataStream::operator=(const DataStream& other)
 {
     if (this != &other)
     {
-        buffer = other.buffer;
+        assign(other.bytes, other.used);
         readPosition = other.readPosition;
         writePosition = other.writePosition;
     }
@@ -98,9 +125,12 @@ DataStream& DataStream::operator=(const DataStream& other)
 }
 
 DataStream::DataStream(DataStream&& other) noexcept
-    : IInDataStream(other), IOutDataStream(other), Serializable(other), buffer(std::move(other.buffer))
+    : IInDataStream(other), IOutDataStream(other), Serializable(other), bytes(other.bytes), used(other.used),
+      capacity(other.capacity)
 {
-    other.buffer.clear();
+    other.bytes = nullptr;
+    other.used = 0;
+    other.capacity = 0;
     other.readPosition = 0;
     other.writePosition = 0;
 }
@@ -109,14 +139,61 @@ DataStream& DataStream::operator=(DataStream&& other) noexcept
 {
     if (this != &other)
     {
-        buffer = std::move(other.buffer);
+        std::free(bytes);
+        bytes = other.bytes;
+        used = other.used;
+        capacity = other.capacity;
         readPosition = other.readPosition;
         writePosition = other.writePosition;
-        other.buffer.clear();
+        other.bytes = nullptr;
+        other.used = 0;
+        other.capacity = 0;
         other.readPosition = 0;
         other.writePosition = 0;
     }
     return *this;
+}
+
+DataStream::~DataStream()
+{
+    std::free(bytes);
+}
+
+bool DataStream::operator==(const DataStream& other) const
+{
+    return used == other.used && (used == 0 || std::memcmp(bytes, other.bytes, used) == 0);
+}
+
+void DataStream::assign(const unsigned char* source, uint32_t length)
+{
+    if (length > capacity)
+    {
+        unsigned char* replacement = allocateBytes(length);
+        std::memcpy(replacement, source, length);
+        std::free(bytes);
+        bytes = replacement;
+        capacity = length;
+    }
+    else if (length != 0)
+    {
+        std::memmove(bytes, source, length);
+    }
+    used = length;
+}
+
+unsigned char* DataStream::grow(uint64_t total, uint64_t asked)
+{
+    // Grow by the larger of the current size and the bytes asked for, so that
+    // appending stays amortised constant time per byte.
+    const uint64_t grown = uint64_t(used) + std::max<uint64_t>(used, asked);
+    const uint64_t target = std::max<uint64_t>(total, std::min<uint64_t>(grown, maxSize));
+    unsigned char* replacement = allocateBytes(target);
+    if (used != 0)
+        std::memcpy(replacement, bytes, used);
+    unsigned char* previous = bytes;
+    bytes = replacement;
+    capacity = uint32_t(target);
+    return previous;
 }
 
 void DataStream::read(void* destination, unsigned length)
@@ -124,7 +201,7 @@ void DataStream::read(void* destination, unsigned length)
     requireRemaining(length);
     if (length == 0)
         return;
-    std::memcpy(destination, buffer.data() + readPosition, length);
+    std::memcpy(destination, bytes + readPosition, length);
     readPosition += int(length);
 }
 
@@ -133,34 +210,39 @@ void DataStream::write(const void* source, unsigned length)
     if (length == 0)
         return;
     requireWritable(length);
-    size_t position = size_t(writePosition);
-    size_t end = position + length;
-    if (end > buffer.capacity())
+    const uint64_t end = uint64_t(writePosition) + length;
+    if (end > capacity)
     {
-        // Grow by the larger of the current size and the write, so appending
-        // stays amortised constant time per byte.
-        size_t grown = buffer.size() + std::max<size_t>(buffer.size(), length);
-        buffer.reserve(std::max<size_t>(end, std::min<size_t>(grown, maxSize)));
-    }
-    const auto* bytes = static_cast<const unsigned char*>(source);
-    if (position == buffer.size())
-    {
-        buffer.insert(buffer.end(), bytes, bytes + length);
+        // The old block is freed only after the copy: the source may lie in it.
+        unsigned char* previous = grow(end, length);
+        std::memcpy(bytes + writePosition, source, length);
+        std::free(previous);
     }
     else
     {
-        if (end > buffer.size())
-            buffer.resize(end);
-        std::memcpy(buffer.data() + position, bytes, length);
+        std::memmove(bytes + writePosition, source, length);
     }
-    writePosition = int(end);
+    commitWrite(uint32_t(end));
+}
+
+void DataStream::writeCountedSlowly(const void* source, uint64_t length)
+{
+    requireWritable(sizeof(uint32_t) + length);
+    const auto count = uint32_t(length);
+    write(&count, sizeof(count));
+    write(source, count);
+}
+
+void DataStream::readCountedSlowly(std::string& value)
+{
+    static_cast<IInDataStream&>(*this) >> value;
 }
 
 void DataStream::serialize(IOutDataStream& out) const
 {
-    out.requireWritable(sizeof(unsigned) + buffer.size());
-    out << unsigned(buffer.size());
-    out.write(buffer.data(), unsigned(buffer.size()));
+    out.requireWritable(sizeof(unsigned) + uint64_t(used));
+    out << unsigned(used);
+    out.write(bytes, used);
 }
 
 void DataStream::deserialize(IInDataStream& in)
@@ -170,9 +252,21 @@ void DataStream::deserialize(IInDataStream& in)
     unsigned count = 0;
     in >> count;
     in.requireRemaining(count);
-    std::vector<unsigned char> bytes(count);
-    in.read(bytes.data(), count);
-    buffer.swap(bytes);
+    // Read into a fresh block: the source may be this stream.
+    unsigned char* replacement = allocateBytes(count);
+    try
+    {
+        in.read(replacement, count);
+    }
+    catch (...)
+    {
+        std::free(replacement);
+        throw;
+    }
+    std::free(bytes);
+    bytes = replacement;
+    used = count;
+    capacity = count;
     readPosition = 0;
     writePosition = 0;
 }
@@ -185,7 +279,7 @@ void DataStream::rewind()
 
 void DataStream::clear()
 {
-    buffer.clear();
+    used = 0;
     readPosition = 0;
     writePosition = 0;
 }
@@ -193,25 +287,28 @@ void DataStream::clear()
 void DataStream::resize(unsigned size)
 {
     if (size > maxSize)
-        throw std::length_error("DataStream size " + std::to_string(size) + " exceeds the maximum of " +
-                                std::to_string(maxSize) + " bytes");
-    buffer.resize(size);
+        throwSizeError(size);
+    if (size > capacity)
+        std::free(grow(size, size - used));
+    if (size > used)
+        std::memset(bytes + used, 0, size - used);
+    used = size;
     readPosition = 0;
     writePosition = 0;
 }
 
 bool DataStream::split(std::vector<DataStream>& pieces, size_t maxSize) const
 {
-    if (maxSize >= buffer.size())
+    if (maxSize >= used)
         return false;
     if (maxSize == 0)
         throw std::invalid_argument("DataStream::split: pieces of 0 bytes");
     pieces.clear();
-    for (size_t begin = 0; begin < buffer.size(); begin += maxSize)
+    for (size_t begin = 0; begin < used; begin += maxSize)
     {
-        const size_t length = std::min(maxSize, buffer.size() - begin);
+        const size_t length = std::min<size_t>(maxSize, used - begin);
         DataStream& piece = pieces.emplace_back();
-        piece.buffer.assign(buffer.begin() + std::ptrdiff_t(begin), buffer.begin() + std::ptrdiff_t(begin + length));
+        piece.assign(bytes + begin, uint32_t(length));
     }
     return true;
 }
@@ -221,29 +318,36 @@ void DataStream::concatenate(const std::vector<DataStream>& pieces)
     // Summed in 64 bits: a 32-bit sum could wrap and under-allocate.
     uint64_t total = 0;
     for (const DataStream& piece : pieces)
-        total += piece.buffer.size();
+        total += piece.used;
     if (total > maxSize)
-        throw std::length_error("DataStream size " + std::to_string(total) + " exceeds the maximum of " +
-                                std::to_string(maxSize) + " bytes");
-    std::vector<unsigned char> joined;
-    joined.reserve(size_t(total));
+        throwSizeError(total);
+    // Joined in a fresh block: this stream may be one of the pieces.
+    unsigned char* joined = allocateBytes(total);
+    uint64_t offset = 0;
     for (const DataStream& piece : pieces)
-        joined.insert(joined.end(), piece.buffer.begin(), piece.buffer.end());
-    buffer.swap(joined);
+    {
+        if (piece.used != 0)
+            std::memcpy(joined + offset, piece.bytes, piece.used);
+        offset += piece.used;
+    }
+    std::free(bytes);
+    bytes = joined;
+    used = uint32_t(total);
+    capacity = uint32_t(total);
     readPosition = 0;
     writePosition = 0;
 }
 
 void DataStream::setReadPosition(unsigned position)
 {
-    if (position >= buffer.size())
+    if (position >= used)
         throw std::invalid_argument("Read Position must be smaller than the buffer size");
     readPosition = int(position);
 }
 
 void DataStream::setWritePosition(unsigned position)
 {
-    if (position >= buffer.size())
+    if (position >= used)
         throw std::invalid_argument("Write Position must be smaller than the buffer size");
     writePosition = int(position);
 }
@@ -364,9 +468,9 @@ int DataStream::compress(DataStream& destination, int level) const
     size_t offset = 0;
     do
     {
-        size_t piece = std::min<size_t>(compressionPiece, buffer.size() - offset);
-        bool last = offset + piece == buffer.size();
-        zs.next_in = const_cast<unsigned char*>(buffer.data()) + offset;
+        size_t piece = std::min<size_t>(compressionPiece, used - offset);
+        bool last = offset + piece == used;
+        zs.next_in = bytes + offset;
         zs.avail_in = unsigned(piece);
         do
         {
@@ -377,7 +481,7 @@ int DataStream::compress(DataStream& destination, int level) const
             destination.write(output.data(), compressionPiece - zs.avail_out);
         } while (zs.avail_out == 0);
         offset += piece;
-    } while (offset < buffer.size());
+    } while (offset < used);
 
     destination.rewind();
     return Z_OK;
@@ -393,7 +497,7 @@ int DataStream::decompress(DataStream& destination, uint64_t maxOutput) const
         return code;
     }
 
-    if (!hasCompressionSignature(buffer))
+    if (!hasCompressionSignature(bytes, used))
     {
         destination = *this;
         return Z_OK;
@@ -415,10 +519,10 @@ int DataStream::decompress(DataStream& destination, uint64_t maxOutput) const
     maxOutput = std::min(maxOutput, maxSize);
     std::vector<unsigned char> output(compressionPiece);
     size_t offset = sizeof(compressionSignature);
-    while (offset < buffer.size())
+    while (offset < used)
     {
-        size_t piece = std::min<size_t>(compressionPiece, buffer.size() - offset);
-        zs.next_in = const_cast<unsigned char*>(buffer.data()) + offset;
+        size_t piece = std::min<size_t>(compressionPiece, used - offset);
+        zs.next_in = bytes + offset;
         zs.avail_in = unsigned(piece);
         offset += piece;
         do
@@ -448,7 +552,7 @@ int DataStream::decompress(DataStream& destination, uint64_t maxOutput) const
 
 bool DataStream::isCompressed() const
 {
-    return hasCompressionSignature(buffer);
+    return hasCompressionSignature(bytes, used);
 }
 
 void DataStream::scramble(const std::vector<ut::uuid>& keys)
@@ -459,8 +563,8 @@ void DataStream::scramble(const std::vector<ut::uuid>& keys)
     for (const ut::uuid& key : keys)
         for (int j = 0; j < 16; ++j)
             combined[j] ^= key.data[j];
-    for (size_t i = 0; i < buffer.size(); ++i)
-        buffer[i] ^= combined[i % 16];
+    for (size_t i = 0; i < used; ++i)
+        bytes[i] ^= combined[i % 16];
 }
 
 void DataStream::unscramble(const std::vector<ut::uuid>& keys)

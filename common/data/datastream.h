@@ -9,7 +9,9 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 class Matrix;
@@ -83,6 +85,10 @@ protected:
 // Values are written raw little-endian by the free operators below and read
 // back in the same order. Separate 32-bit read and write positions, so a
 // stream holds less than 2 GiB. No lock: one thread uses a stream at a time.
+//
+// Callers holding a DataStream (rather than one of its interfaces) get the
+// inline operators below: one bounds check and a copy per value, no virtual
+// call. They write the same bytes and fail the same way as write and read.
 class DataStream : public IInDataStream, public IOutDataStream, public Serializable
 {
 public:
@@ -97,14 +103,99 @@ public:
     // The source is left empty with both positions 0.
     DataStream(DataStream&& other) noexcept;
     DataStream& operator=(DataStream&& other) noexcept;
-    ~DataStream() override = default;
+    ~DataStream() override;
 
     void read(void* destination, unsigned length) override;
-    uint64_t size() const override { return buffer.size(); }
+    uint64_t size() const override { return used; }
     // May be null for an empty stream.
-    void* data() override { return buffer.data(); }
-    const void* data() const override { return buffer.data(); }
+    void* data() override { return bytes; }
+    const void* data() const override { return bytes; }
     void write(const void* source, unsigned length) override;
+
+    // write and read without the virtual call: the common case inline, the
+    // rest (growth, errors) through write and read.
+    void writeBytes(const void* source, unsigned length)
+    {
+        const uint64_t end = uint64_t(uint32_t(writePosition)) + length;
+        if (end <= capacity && length != 0) [[likely]]
+        {
+            std::memcpy(bytes + writePosition, source, length);
+            commitWrite(uint32_t(end));
+        }
+        else
+        {
+            DataStream::write(source, length);
+        }
+    }
+    void readBytes(void* destination, unsigned length)
+    {
+        if (length <= used - uint32_t(readPosition) && length != 0) [[likely]]
+        {
+            std::memcpy(destination, bytes + readPosition, length);
+            readPosition += int(length);
+        }
+        else
+        {
+            DataStream::read(destination, length);
+        }
+    }
+    // A 32-bit byte count, then the bytes: the form of strings and nested streams.
+    void writeCounted(const void* source, uint64_t length)
+    {
+        const uint64_t end = uint64_t(uint32_t(writePosition)) + sizeof(uint32_t) + length;
+        if (end <= capacity) [[likely]]
+        {
+            const auto count = uint32_t(length);
+            unsigned char* target = bytes + writePosition;
+            std::memcpy(target, &count, sizeof(count));
+            if (length != 0)
+                std::memcpy(target + sizeof(count), source, length);
+            commitWrite(uint32_t(end));
+        }
+        else
+        {
+            writeCountedSlowly(source, length);
+        }
+    }
+    // Reads the form of writeCounted into a string.
+    void readCounted(std::string& value)
+    {
+        const uint32_t left = used - uint32_t(readPosition);
+        if (left >= sizeof(uint32_t)) [[likely]]
+        {
+            uint32_t count = 0;
+            const unsigned char* source = bytes + readPosition;
+            std::memcpy(&count, source, sizeof(count));
+            if (count <= left - sizeof(uint32_t)) [[likely]]
+            {
+                value.assign(reinterpret_cast<const char*>(source) + sizeof(count), count);
+                readPosition += int(sizeof(count) + count);
+                return;
+            }
+        }
+        readCountedSlowly(value);
+    }
+    // Appends count values of trivially copyable T, read as raw bytes, to values;
+    // as many as remain in full when fewer than count do, then the read of the
+    // next one fails as a single read would.
+    template <typename T, typename Allocator>
+    void readArray(std::vector<T, Allocator>& values, uint32_t count)
+    {
+        const uint32_t fit = uint32_t((used - uint32_t(readPosition)) / sizeof(T));
+        const uint32_t whole = count < fit ? count : fit;
+        if (whole != 0)
+        {
+            const std::size_t first = values.size();
+            values.resize(first + whole);
+            std::memcpy(static_cast<void*>(values.data() + first), bytes + readPosition, std::size_t(whole) * sizeof(T));
+            readPosition += int(whole * sizeof(T));
+        }
+        if (whole < count)
+        {
+            T value;
+            DataStream::read(&value, sizeof(T));
+        }
+    }
 
     // Writes the stream nested: the byte count as 32 bits, then every byte.
     void serialize(IOutDataStream& out) const override;
@@ -133,7 +224,7 @@ public:
     void concatenate(const std::vector<DataStream>& pieces);
 
     // Same bytes; positions are not compared.
-    bool operator==(const DataStream& other) const { return buffer == other.buffer; }
+    bool operator==(const DataStream& other) const;
 
     // Replaces destination by the compression signature and a zlib stream of
     // this whole buffer. Returns zlib's result code, 0 on success.
@@ -153,7 +244,24 @@ public:
     void unscramble(const std::vector<ut::uuid>& keys);
 
 private:
-    std::vector<unsigned char> buffer;
+    void commitWrite(uint32_t end)
+    {
+        writePosition = int(end);
+        used = end > used ? end : used;
+    }
+    void writeCountedSlowly(const void* source, uint64_t length);
+    void readCountedSlowly(std::string& value);
+    // Moves the bytes to a new block of at least total bytes (at most
+    // maxSize), grown geometrically; returns the old block for the caller to free.
+    unsigned char* grow(uint64_t total, uint64_t asked);
+    // Replaces the bytes by a copy of length bytes from source.
+    void assign(const unsigned char* source, uint32_t length);
+
+    // The first used bytes hold the stream; capacity bytes are allocated.
+    // writePosition and readPosition never exceed used.
+    unsigned char* bytes = nullptr;
+    uint32_t used = 0;
+    uint32_t capacity = 0;
 };
 
 namespace detail
@@ -173,25 +281,43 @@ inline IInDataStream& readRaw(IInDataStream& in, T& value)
     return in;
 }
 
-template <typename Vector>
-inline IOutDataStream& writeComponents(IOutDataStream& out, const Vector& value)
+template <typename Stream, typename Vector>
+inline void writeComponents(Stream& out, const Vector& value)
 {
     typename Vector::value_type components[Vector::length()];
     for (glm::length_t i = 0; i < Vector::length(); ++i)
         components[i] = value[i];
-    out.write(components, sizeof(components));
-    return out;
+    if constexpr (std::is_same_v<Stream, DataStream>)
+        out.writeBytes(components, sizeof(components));
+    else
+        out.write(components, sizeof(components));
 }
 
-template <typename Vector>
-inline IInDataStream& readComponents(IInDataStream& in, Vector& value)
+template <typename Stream, typename Vector>
+inline void readComponents(Stream& in, Vector& value)
 {
     typename Vector::value_type components[Vector::length()];
-    in.read(components, sizeof(components));
+    if constexpr (std::is_same_v<Stream, DataStream>)
+        in.readBytes(components, sizeof(components));
+    else
+        in.read(components, sizeof(components));
     for (glm::length_t i = 0; i < Vector::length(); ++i)
         value[i] = components[i];
-    return in;
 }
+
+template <typename T, typename... Types>
+inline constexpr bool isOneOf = (std::is_same_v<T, Types> || ...);
+
+// The integers and floats that are streamed as their bytes.
+template <typename T>
+inline constexpr bool isRawStreamNumber = isOneOf<T, char, signed char, unsigned char, short, unsigned short, int,
+                                                  unsigned int, long, unsigned long, long long, unsigned long long,
+                                                  float, double>;
+
+// The glm vectors that are streamed as their components.
+template <typename T>
+inline constexpr bool isStreamVector = isOneOf<T, glm::ivec2, glm::ivec3, glm::ivec4, glm::vec2, glm::vec3, glm::vec4,
+                                               glm::dvec2, glm::dvec3, glm::dvec4>;
 
 } // namespace detail
 
@@ -252,11 +378,13 @@ IOutDataStream& operator<<(IOutDataStream& out, const T* value) = delete;
 #define QUELSAR_GLM_STREAM_OPERATORS(Type)                                                                             \
     inline IOutDataStream& operator<<(IOutDataStream& out, const Type& value)                                          \
     {                                                                                                                  \
-        return detail::writeComponents(out, value);                                                                    \
+        detail::writeComponents(out, value);                                                                           \
+        return out;                                                                                                    \
     }                                                                                                                  \
     inline IInDataStream& operator>>(IInDataStream& in, Type& value)                                                   \
     {                                                                                                                  \
-        return detail::readComponents(in, value);                                                                      \
+        detail::readComponents(in, value);                                                                             \
+        return in;                                                                                                     \
     }
 
 QUELSAR_GLM_STREAM_OPERATORS(glm::ivec2)
@@ -279,3 +407,105 @@ IInDataStream& operator>>(IInDataStream& in, glm::quat& value);
 // gives the rotation followed by the translation.
 IOutDataStream& operator<<(IOutDataStream& out, const Matrix& value);
 IInDataStream& operator>>(IInDataStream& in, Matrix& value);
+
+// The same forms, inline, for a DataStream held as such. Templates that take
+// only their exact types: a value that reaches one of the forms above through
+// a conversion (an enum, a class convertible to a quaternion) keeps taking
+// that form, and the choice among the overloads stays what it was.
+template <typename T>
+    requires detail::isRawStreamNumber<T> || std::is_same_v<T, bool>
+inline DataStream& operator<<(DataStream& out, const T& value)
+{
+    if constexpr (std::is_same_v<T, bool>)
+    {
+        const unsigned char byte = value ? 1 : 0;
+        out.writeBytes(&byte, 1);
+    }
+    else
+    {
+        out.writeBytes(&value, sizeof(T));
+    }
+    return out;
+}
+
+template <typename T>
+    requires detail::isRawStreamNumber<T> || std::is_same_v<T, bool>
+inline DataStream& operator>>(DataStream& in, T& value)
+{
+    if constexpr (std::is_same_v<T, bool>)
+    {
+        unsigned char byte = 0;
+        in.readBytes(&byte, 1);
+        value = byte != 0;
+    }
+    else
+    {
+        in.readBytes(&value, sizeof(T));
+    }
+    return in;
+}
+
+template <typename T>
+    requires std::is_same_v<T, std::string>
+inline DataStream& operator<<(DataStream& out, const T& value)
+{
+    out.writeCounted(value.data(), value.size());
+    return out;
+}
+
+// C strings: a literal, a char array or a pointer to char; null writes "".
+template <typename T>
+    requires std::is_same_v<std::decay_t<T>, const char*> || std::is_same_v<std::decay_t<T>, char*>
+inline DataStream& operator<<(DataStream& out, const T& value)
+{
+    const char* pointer = value;
+    const char* text = pointer ? pointer : "";
+    out.writeCounted(text, std::strlen(text));
+    return out;
+}
+
+template <typename T>
+    requires std::is_same_v<T, std::string>
+inline DataStream& operator>>(DataStream& in, T& value)
+{
+    in.readCounted(value);
+    return in;
+}
+
+template <typename T>
+    requires detail::isStreamVector<T>
+inline DataStream& operator<<(DataStream& out, const T& value)
+{
+    detail::writeComponents(out, value);
+    return out;
+}
+
+template <typename T>
+    requires detail::isStreamVector<T>
+inline DataStream& operator>>(DataStream& in, T& value)
+{
+    detail::readComponents(in, value);
+    return in;
+}
+
+template <typename T>
+    requires std::is_same_v<T, glm::quat>
+inline DataStream& operator<<(DataStream& out, const T& value)
+{
+    const float components[4] = {value.x, value.y, value.z, value.w};
+    out.writeBytes(components, sizeof(components));
+    return out;
+}
+
+template <typename T>
+    requires std::is_same_v<T, glm::quat>
+inline DataStream& operator>>(DataStream& in, T& value)
+{
+    float components[4];
+    in.readBytes(components, sizeof(components));
+    value.x = components[0];
+    value.y = components[1];
+    value.z = components[2];
+    value.w = components[3];
+    return in;
+}

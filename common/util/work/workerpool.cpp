@@ -9,6 +9,7 @@
 
 #include <cxxabi.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <set>
@@ -31,12 +32,68 @@ std::string className(const WorkPacket& work)
     return name;
 }
 
-WorkEvent makeEvent(int32_t kind, const WorkPacket& work, int32_t workerIndex)
+// Appends an event to a pool's timeline. A full ring reuses its oldest record
+// in place, so the name usually fits the string it already holds and the
+// timeline allocates nothing once it has gone round.
+void recordEvent(boost::circular_buffer<WorkEvent>& events, int32_t kind, const WorkPacket& work,
+                 int32_t workerIndex, double time)
 {
-    return WorkEvent{kind, work.nameHash, workerIndex, preciseTime(), work.name};
+    if (events.full())
+    {
+        WorkEvent& oldest = events.front();
+        oldest.kind = kind;
+        oldest.nameHash = work.nameHash;
+        oldest.workerIndex = workerIndex;
+        oldest.time = time;
+        oldest.name.assign(work.name);
+        if (events.size() > 1)
+            events.rotate(events.begin() + 1);
+    }
+    else
+    {
+        events.push_back(WorkEvent{kind, work.nameHash, workerIndex, time, work.name});
+    }
+}
+
+inline void pauseBriefly()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
 }
 
 } // namespace
+
+namespace detail
+{
+
+void QueueWaiters::spin() const
+{
+    // About as long as putting a thread to sleep and waking it again costs.
+    constexpr auto limit = std::chrono::microseconds(10);
+    const auto start = std::chrono::steady_clock::now();
+    for (unsigned i = 1;; ++i)
+    {
+        if (queued.load(std::memory_order_relaxed) != 0)
+            return;
+        pauseBriefly();
+        if (i % 64 == 0 && std::chrono::steady_clock::now() - start > limit)
+            return;
+    }
+}
+
+void lockBriefly(std::mutex& mutex)
+{
+    for (int attempt = 0; attempt < 64; ++attempt)
+    {
+        if (mutex.try_lock())
+            return;
+        pauseBriefly();
+    }
+    mutex.lock();
+}
+
+} // namespace detail
 
 void reportWorkerException(const std::string& text)
 {
@@ -90,7 +147,10 @@ bool Worker<Queue>::workSinglePacket()
     if (work->isCancelled())
         return false;
 
-    const WorkEvent started = makeEvent(WorkEvent::begin, *work, index);
+    // The timeline's capacity is fixed when the pool is made: without one,
+    // nothing is stamped or locked.
+    const bool timeline = events->capacity() != 0;
+    const double started = timeline ? preciseTime() : 0.0;
     currentWork->set(work->name);
     try
     {
@@ -106,16 +166,18 @@ bool Worker<Queue>::workSinglePacket()
         reportWorkerException(poolName + "[" + std::to_string(index) + "]: Unknown Exception executing packet " +
                               className(*work) + " " + work->name);
     }
-    currentWork->set("");
-    const WorkEvent ended = makeEvent(WorkEvent::end, *work, index);
+    currentWork->set(std::string());
+    if (timeline)
     {
+        const double ended = preciseTime();
         std::lock_guard<std::mutex> lock(*eventsMutex);
-        events->push_back(started);
-        events->push_back(ended);
+        recordEvent(*events, WorkEvent::begin, *work, index, started);
+        recordEvent(*events, WorkEvent::end, *work, index, ended);
     }
 
     {
-        // The packet's mutex before the queue's, never the reverse.
+        // The packet's mutex before the queue's, never the reverse. The queue
+        // is locked only when there are successors to push.
         TimedLockGuard<std::mutex> guard(work->mutex, UT_LOCK_SITE, "work->mutex");
         if (work->completeRun())
             queue->pushAll(work->successors);

@@ -6,6 +6,7 @@
 #include <boost/circular_buffer.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -35,37 +36,123 @@ namespace ut
 
 class FixedString;
 
+namespace detail
+{
+// Takes a queue's mutex, retrying briefly before blocking: it is held for a
+// few instructions at a time, and a blocked thread costs two system calls.
+void lockBriefly(std::mutex& mutex);
+
+// Holds a queue's mutex, taken through lockBriefly, for its scope.
+class BriefLock
+{
+public:
+    explicit BriefLock(std::mutex& mutex) : mutex(mutex) { lockBriefly(mutex); }
+    ~BriefLock() { mutex.unlock(); }
+    BriefLock(const BriefLock&) = delete;
+    BriefLock& operator=(const BriefLock&) = delete;
+
+private:
+    std::mutex& mutex;
+};
+
+// How a pool's queue keeps its takers: a taker that finds the queue empty
+// first spins briefly without the lock (bursts of pushes then reach it without
+// a system call), then sleeps on the condition variable. Pushes wake sleeping
+// takers only, and no more of them than there are new items. Guarded by the
+// queue's mutex, apart from the item count that spinning takers watch. The
+// count is only a hint: code that fills the items itself under the mutex and
+// notifies the condition is still taken up, after the spin.
+class QueueWaiters
+{
+public:
+    // After a push of count items, under the lock: how many takers to wake.
+    std::size_t claimWakes(std::size_t count)
+    {
+        const std::size_t unwoken = sleeping - waking;
+        const std::size_t wakes = count < unwoken ? count : unwoken;
+        waking += wakes;
+        return wakes;
+    }
+    // Waits, with the lock held by lock, until empty() is false.
+    template <class Empty>
+    void waitWhile(std::unique_lock<std::mutex>& lock, std::condition_variable& condition, Empty empty)
+    {
+        if (!empty())
+            return;
+        lock.unlock();
+        spin();
+        std::mutex* mutex = lock.release();
+        lockBriefly(*mutex);
+        lock = std::unique_lock<std::mutex>(*mutex, std::adopt_lock);
+        while (empty())
+        {
+            ++sleeping;
+            condition.wait(lock);
+            --sleeping;
+            if (waking > 0)
+                --waking;
+        }
+    }
+    // The queue's item count after a change, under the lock.
+    void setQueued(std::size_t count) { queued.store(count, std::memory_order_relaxed); }
+
+private:
+    // Returns when an item may be queued or after a few microseconds.
+    void spin() const;
+
+    std::atomic<std::size_t> queued{0};
+    std::size_t sleeping = 0;
+    // Sleeping takers already woken that have not yet left their wait.
+    std::size_t waking = 0;
+};
+
+// Notifies count takers. Called with the queue's mutex held: a woken taker
+// then waits for the pusher's unlock instead of making the pusher (often the
+// busier thread) wait for its own.
+inline void wake(std::condition_variable& condition, std::size_t count)
+{
+    for (; count > 0; --count)
+        condition.notify_one();
+}
+
+} // namespace detail
+
 // A first-in first-out queue of a worker pool: pushed at the front, taken from
-// the back, under its mutex; each push wakes one waiting taker.
+// the back, under its mutex; a push wakes a sleeping taker if there is one.
 template <class T>
 class queue
 {
 public:
     void push(T item)
     {
-        std::lock_guard<std::mutex> lock(mutex);
+        detail::BriefLock lock(mutex);
         items.push_front(std::move(item));
-        condition.notify_one();
+        waiters.setQueued(items.size());
+        detail::wake(condition, waiters.claimWakes(1));
     }
 
-    // Pushes every item in order under one lock, waking one taker for each.
+    // Pushes every item in order under one lock, waking a sleeping taker for
+    // each; an empty list takes no lock.
     void pushAll(const std::vector<T>& list)
     {
-        std::lock_guard<std::mutex> lock(mutex);
+        if (list.empty())
+            return;
+        detail::BriefLock lock(mutex);
         for (const T& item : list)
-        {
             items.push_front(item);
-            condition.notify_one();
-        }
+        waiters.setQueued(items.size());
+        detail::wake(condition, waiters.claimWakes(list.size()));
     }
 
     // Waits for an item and takes the oldest.
     T take()
     {
-        std::unique_lock<std::mutex> lock(mutex);
-        condition.wait(lock, [this] { return !items.empty(); });
+        detail::lockBriefly(mutex);
+        std::unique_lock<std::mutex> lock(mutex, std::adopt_lock);
+        waiters.waitWhile(lock, condition, [this] { return items.empty(); });
         T item = std::move(items.back());
         items.pop_back();
+        waiters.setQueued(items.size());
         return item;
     }
 
@@ -78,46 +165,52 @@ public:
     std::mutex mutex;
     std::condition_variable condition;
     std::deque<T> items;
+
+private:
+    detail::QueueWaiters waiters;
 };
 
 // A heap under Compare (the greatest item on top) guarded by its mutex. Items
-// of equal rank leave in no particular order.
+// of equal rank leave in no particular order. Pushes wake sleeping takers only.
 template <class T, class Compare>
 class priority_queue
 {
 public:
     void push(T item)
     {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            items.push_back(std::move(item));
-            std::push_heap(items.begin(), items.end(), Compare());
-        }
-        condition.notify_one();
+        detail::BriefLock lock(mutex);
+        items.push_back(std::move(item));
+        std::push_heap(items.begin(), items.end(), Compare());
+        waiters.setQueued(items.size());
+        detail::wake(condition, waiters.claimWakes(1));
     }
 
-    // Pushes every item under one lock, then wakes every taker once.
+    // Pushes every item under one lock and wakes as many sleeping takers as
+    // there are new items; an empty list takes no lock.
     void pushAll(const std::vector<T>& list)
     {
+        if (list.empty())
+            return;
+        detail::BriefLock lock(mutex);
+        for (const T& item : list)
         {
-            std::lock_guard<std::mutex> lock(mutex);
-            for (const T& item : list)
-            {
-                items.push_back(item);
-                std::push_heap(items.begin(), items.end(), Compare());
-            }
+            items.push_back(item);
+            std::push_heap(items.begin(), items.end(), Compare());
         }
-        condition.notify_all();
+        waiters.setQueued(items.size());
+        detail::wake(condition, waiters.claimWakes(list.size()));
     }
 
     // Waits for an item and takes the greatest.
     T take()
     {
-        std::unique_lock<std::mutex> lock(mutex);
-        condition.wait(lock, [this] { return !items.empty(); });
+        detail::lockBriefly(mutex);
+        std::unique_lock<std::mutex> lock(mutex, std::adopt_lock);
+        waiters.waitWhile(lock, condition, [this] { return items.empty(); });
         std::pop_heap(items.begin(), items.end(), Compare());
         T item = std::move(items.back());
         items.pop_back();
+        waiters.setQueued(items.size());
         return item;
     }
 
@@ -130,6 +223,9 @@ public:
     std::mutex mutex;
     std::condition_variable condition;
     std::vector<T> items;
+
+private:
+    detail::QueueWaiters waiters;
 };
 
 namespace detail

@@ -6,9 +6,10 @@
 // a name starting "Series", the log-log slope of its time over its argument
 // (least squares over the medians of the repetitions), in processor time.
 
+#include "bench/support/allocator.h"
+
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
 #include <time.h>
 
 #include <algorithm>
@@ -91,8 +92,7 @@ private:
 
 inline int runWithSeries(int argc, char** argv)
 {
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    keepFreedMemory();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
