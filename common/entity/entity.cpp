@@ -3,6 +3,7 @@
 #include "common/components/systems/controlunit.h"
 #include "common/components/spatial/dockingpartner.h"
 #include "common/components/combat/durability.h"
+#include "common/components/combat/turrets.h"
 #include "common/components/systems/engine.h"
 #include "common/components/spatial/parententity.h"
 #include "common/components/spatial/position.h"
@@ -502,4 +503,10 @@ double Entity::getMaxVelocity() const
 {
     const auto* engine = findComponent<cp::Engine>();
     return engine ? engine->getMaxVelocity() : 0.0;
+}
+
+float Entity::getMaxTurretReach() const
+{
+    const cp::Turrets* turrets = findComponent<cp::Turrets>();
+    return turrets ? turrets->getMaxReach() : 0.0f;
 }

@@ -192,6 +192,8 @@ private:
 public:
     // The engine's maximum velocity with its speed factor; 0 without engine.
     double getMaxVelocity() const;
+    // The largest weapons reach over the turrets; 0 without Turrets or turrets.
+    float getMaxTurretReach() const;
 };
 
 // The entity's type name, ", index: " and its index: "Ship, index: <uuid>".

@@ -1,5 +1,7 @@
 #include "common/components/combat/turretbases.h"
 
+#include "common/components/combat/turret.h"
+#include "common/components/combat/turrets.h"
 #include "common/data/database.h"
 #include "common/data/datastream.h"
 #include "common/data/datatable.h"
@@ -11,6 +13,7 @@
 #include "common/util/uuid.h"
 #include "common/world/items/turretdesign.h"
 
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -90,6 +93,34 @@ void TurretBases::setDesign(int blockIndex, TurretDesign&& design)
         return;
     *stored = std::move(design);
     notifyDesignChanged(blockIndex, stored);
+}
+
+namespace
+{
+
+// The part index of the craft's first listed turret with that entity index.
+std::optional<int> partOfTurret(const Entity& craft, const ut::uuid& turretIndex)
+{
+    for (const Turret* turret : craft.getComponent<Turrets>()->getTurrets())
+    {
+        if (turret->getEntity()->getIndex() == turretIndex)
+            return turret->getPart();
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void TurretBases::setDesign(const ut::uuid& turretIndex, const TurretDesign& design)
+{
+    if (const std::optional<int> part = partOfTurret(*getEntity(), turretIndex))
+        setDesign(*part, design);
+}
+
+void TurretBases::setDesign(const ut::uuid& turretIndex, TurretDesign&& design)
+{
+    if (const std::optional<int> part = partOfTurret(*getEntity(), turretIndex))
+        setDesign(*part, std::move(design));
 }
 
 void TurretBases::notifyDesignChanged(int blockIndex, TurretDesign* design)

@@ -16,8 +16,11 @@
 #include "common/components/systems/shield.h"
 #include "common/components/systems/thrusters.h"
 #include "common/components/systems/transporter.h"
+#include "common/components/combat/turret.h"
+#include "common/components/combat/turretai.h"
 #include "common/components/combat/turretbases.h"
 #include "common/components/combat/turretcontroller.h"
+#include "common/components/combat/turrets.h"
 #include "common/components/combat/weapons.h"
 #include "common/entity/componentregistry.h"
 #include "common/entity/corecomponents.h"
@@ -44,4 +47,7 @@ void registerShipSystemComponents()
     registerComponentType<cp::Weapons>();
     registerComponentType<cp::RecoilApplyer>();
     registerComponentType<cp::DamageMultiplier>();
+    registerComponentType<cp::Turret>();
+    registerComponentType<cp::TurretAI>();
+    registerComponentType<cp::Turrets>();
 }
