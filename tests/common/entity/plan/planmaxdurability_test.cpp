@@ -1,6 +1,7 @@
 #include "common/entity/plan/planmaxdurability.h"
 
 #include "common/components/combat/durability.h"
+#include "common/components/spatial/spatialcomponents.h"
 #include "common/data/datastream.h"
 #include "common/data/datatable.h"
 #include "common/entity/plan/blockplan.h"
@@ -36,6 +37,8 @@ class PlanMaxDurabilityTest : public testing::Test
 protected:
     void SetUp() override
     {
+        // The hull points are registered with the spatial components.
+        registerSpatialComponents();
         scene.asyncEnabled = false;
         plan = static_cast<cp::Plan*>(entity.addComponent(cp::Plan::Type));
         durability = static_cast<cp::Durability*>(entity.addComponent(cp::Durability::Type));
@@ -148,6 +151,7 @@ TEST(PlanMaxDurabilityFormsTest, FactorRoundTripsAndBadCellsReadAsOne)
 
 TEST(PlanMaxDurabilityFormsTest, RefusesEntityWithoutPlan)
 {
+    registerSpatialComponents();
     Entity entity;
     entity.addComponent(cp::Durability::Type);
     entity.addComponent(cp::PlanMaxDurability::Type);

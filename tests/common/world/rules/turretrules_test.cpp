@@ -2,6 +2,7 @@
 
 #include "common/components/spatial/boundingbox.h"
 #include "common/components/spatial/position.h"
+#include "common/components/spatial/spatialcomponents.h"
 #include "common/entity/entity.h"
 #include "common/entity/owner.h"
 #include "common/entity/plan/blockplanitem.h"
@@ -50,6 +51,8 @@ TEST(TurretPlacement, ForbiddenCarriersNameTheirReason)
 class LineOfFire : public testing::Test
 {
 protected:
+    static void SetUpTestSuite() { registerSpatialComponents(); }
+
     LineOfFire()
     {
         place(shooter, glm::vec3(0.0f), 1);
