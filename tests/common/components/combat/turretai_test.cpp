@@ -6,6 +6,7 @@
 #include "common/entity/descriptorkinds.h"
 #include "common/entity/plan/blocktyperegistry.h"
 #include "common/components/systems/shield.h"
+#include "common/data/datastream.h"
 #include "common/entity/plan/blockplan.h"
 #include "tests/common/components/turretfixture.h"
 
@@ -341,6 +342,55 @@ TEST_F(AutomaticTurret, FollowsThePilotsFireWhileNotInControl)
     craft.unit->setControlActions(64, 0);
     EXPECT_TRUE(ai->isPilotFiring());
     EXPECT_TRUE(ai->shouldFire());
+}
+
+TEST_F(AutomaticTurret, InAutofireItTurnsToTheEnemyItChoseAndShootsAtIt)
+{
+    Entity& target = enemy({0.0f, 0.5f, 60.0f});
+    order(Mode::Autofire);
+    craft.turrets->update(0.05f);
+    ASSERT_TRUE(turret->isManned());
+    ai->update(0.5f);
+    ASSERT_EQ(ai->getTarget(), &target);
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        turret->update(0.05f);
+        turret->getWeapons()->update(0.05f);
+    }
+    EXPECT_TRUE(turret->isAligned());
+    EXPECT_TRUE(turret->getWeapons()->isFiring());
+    ASSERT_FALSE(craft.scene.shots.empty());
+    EXPECT_EQ(turret->getTarget(), target.getIndex());
+}
+
+TEST_F(AutomaticTurret, ClientOrdersReachOnlyTheGroupsTheSenderCommands)
+{
+    craft.unit->addSeat();
+    ASSERT_TRUE(craft.unit->enterSeat(5));
+    ASSERT_TRUE(craft.unit->enterSeat(6));
+    craft.unit->addSeatWeaponGroup(1, 3);
+    order(Mode::PlayerControlled);
+    ai->update(0.5f);
+
+    const auto send = [&](int player, int group)
+    {
+        cp::TurretController orders(nullptr);
+        for (int g = 0; g < cp::TurretController::NumGroups; ++g)
+            orders.setGroupFireMode(g, craft.controller->getGroup(g).fireMode, craft.controller->getGroup(g).target);
+        orders.setGroupFireMode(group, Mode::Autofire, ut::uuid());
+        DataStream stream;
+        orders.writeUpdate(stream);
+        craft.controller->readClientUpdate(stream, player);
+    };
+    // Player 6 commands group 3 only; the turret is in group 0.
+    send(6, 0);
+    ai->update(0.5f);
+    EXPECT_FALSE(ai->isAutonomous());
+    send(6, 3);
+    EXPECT_EQ(craft.controller->getGroup(3).fireMode, Mode::Autofire);
+    send(5, 0);
+    ai->update(0.5f);
+    EXPECT_TRUE(ai->isAutonomous());
 }
 
 // The searches of unarmed turrets.
