@@ -15,6 +15,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace
@@ -391,6 +392,51 @@ TEST_F(AutomaticTurret, ClientOrdersReachOnlyTheGroupsTheSenderCommands)
     send(5, 0);
     ai->update(0.5f);
     EXPECT_TRUE(ai->isAutonomous());
+}
+
+// Sibling turrets updated at the same time, one type after the other, as a
+// server sector's parallel batches run them: their AIs read each other's
+// targets, their weapons draw from the craft's one energy store.
+TEST_F(AutomaticTurret, SiblingTurretsUpdateInParallelBatches)
+{
+    TurretTemplate model = test::turretTemplate(test::turretGun());
+    model.weapons->setCoolingType(CoolingType::EnergyPerShot);
+    model.weapons->setHeatPerShot(1e-6f);
+    model.turningSpeed = 4.0f;
+    std::vector<cp::Turret*> mounted = {turret};
+    for (int part = 2; part <= 4; ++part)
+        mounted.push_back(craft.mount(model, part));
+    craft.craft.getComponent<cp::EnergySystem>()->setCapacity(1e9);
+    craft.craft.getComponent<cp::EnergySystem>()->setEnergy(1e9);
+    for (int i = 0; i < 3; ++i)
+    {
+        Entity& torpedo = thing({float(i), 30.0f + float(i), 20.0f}, 2, 11);
+        test::FakeTorpedoAI torpedoAI;
+        torpedoAI.target = craft.craft.getIndex();
+        torpedo.addComponent(torpedoAI);
+        craft.scene.enemies[1].insert(&torpedo);
+    }
+    order(Mode::Defensive);
+    craft.turrets->update(0.05f);
+
+    const auto batch = [&](auto&& work)
+    {
+        std::vector<std::thread> threads;
+        for (cp::Turret* each : mounted)
+            threads.emplace_back([&work, each] { work(*each); });
+        for (std::thread& thread : threads)
+            thread.join();
+    };
+    for (int frame = 0; frame < 20; ++frame)
+    {
+        batch([&](cp::Turret& each) { craft.aiOf(&each)->update(0.5f); });
+        batch([](cp::Turret& each) { each.update(0.05f); });
+        batch([](cp::Turret& each) { each.getWeapons()->update(0.05f); });
+    }
+    for (cp::Turret* each : mounted)
+        EXPECT_FALSE(craft.aiOf(each)->getTargetId().isNil());
+    EXPECT_FALSE(craft.scene.shots.empty());
+    EXPECT_LT(craft.craft.getComponent<cp::EnergySystem>()->getEnergy(), 1e9);
 }
 
 // The searches of unarmed turrets.
