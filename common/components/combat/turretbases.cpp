@@ -15,6 +15,7 @@
 
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <utility>
 
 namespace cp
@@ -99,9 +100,12 @@ namespace
 {
 
 // The part index of the craft's first listed turret with that entity index.
-std::optional<int> partOfTurret(const Entity& craft, const ut::uuid& turretIndex)
+// Bases without a craft (a stored record) have no turrets either.
+std::optional<int> partOfTurret(const Entity* craft, const ut::uuid& turretIndex)
 {
-    for (const Turret* turret : craft.getComponent<Turrets>()->getTurrets())
+    if (!craft)
+        throw std::runtime_error("Component " + TypeToName(Turrets::Type) + " not found");
+    for (const Turret* turret : craft->getComponent<Turrets>()->getTurrets())
     {
         if (turret->getEntity()->getIndex() == turretIndex)
             return turret->getPart();
@@ -113,13 +117,13 @@ std::optional<int> partOfTurret(const Entity& craft, const ut::uuid& turretIndex
 
 void TurretBases::setDesign(const ut::uuid& turretIndex, const TurretDesign& design)
 {
-    if (const std::optional<int> part = partOfTurret(*getEntity(), turretIndex))
+    if (const std::optional<int> part = partOfTurret(getEntity(), turretIndex))
         setDesign(*part, design);
 }
 
 void TurretBases::setDesign(const ut::uuid& turretIndex, TurretDesign&& design)
 {
-    if (const std::optional<int> part = partOfTurret(*getEntity(), turretIndex))
+    if (const std::optional<int> part = partOfTurret(getEntity(), turretIndex))
         setDesign(*part, std::move(design));
 }
 

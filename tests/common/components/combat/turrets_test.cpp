@@ -267,6 +267,15 @@ TEST_F(TurretsOfACraft, ADesignByTurretIndexGoesToTheTurretsBase)
     EXPECT_TRUE(bases->getDesign(2)->empty());
 }
 
+TEST_F(TurretsOfACraft, ADesignByTurretIndexNeedsTheCraftsTurrets)
+{
+    cp::TurretBases record(nullptr);
+    EXPECT_THROW(record.setDesign(ut::uuid::random(), TurretDesign()), std::runtime_error);
+    Entity craftWithoutTurrets;
+    auto* bases = static_cast<cp::TurretBases*>(craftWithoutTurrets.addComponent(cp::TurretBases::Type));
+    EXPECT_THROW(bases->setDesign(ut::uuid::random(), TurretDesign()), std::runtime_error);
+}
+
 TEST_F(TurretsOfACraft, MaxTurretReachIsTheLargestWeaponsReach)
 {
     EXPECT_EQ(craft.craft.getMaxTurretReach(), 0.0f);
