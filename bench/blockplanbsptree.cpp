@@ -1,7 +1,7 @@
 // Block trees of a large plan: building the tree of a seeded 10,000-block plan
 // and a ray query on it, each beside a brute-force scan of the blocks.
-#include "common/entity/plan/blockplan.h"
 #include "common/entity/plan/blockplanbsptree.h"
+#include "common/entity/plan/blockplan.h"
 #include "common/util/math/color.h"
 #include "common/util/math/matrix.h"
 #include "common/util/math/ray.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/util/math/color.h"
 #include "common/util/diagnostics/timedlockguard.h"
+#include "common/util/math/color.h"
 
 #include <boost/circular_buffer.hpp>
 

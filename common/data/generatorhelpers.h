@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/util/work/format.h"
 #include "common/util/random.h"
+#include "common/util/work/format.h"
 
 #include <stdexcept>
 #include <string>

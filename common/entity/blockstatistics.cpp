@@ -1,7 +1,7 @@
 #include "common/entity/blockstatistics.h"
 
-#include "common/entity/plan/blockplanitem.h"
 #include "common/entity/blocksampleoffsets.h"
+#include "common/entity/plan/blockplanitem.h"
 #include "common/util/math/ray.h"
 
 #include <glm/geometric.hpp>

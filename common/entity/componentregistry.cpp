@@ -1,8 +1,8 @@
 #include "common/entity/componentregistry.h"
 
 #include "common/entity/programhooks.h"
-#include "common/util/work/format.h"
 #include "common/util/diagnostics/timedlockguard.h"
+#include "common/util/work/format.h"
 
 #include <atomic>
 #include <stdexcept>

@@ -1,14 +1,14 @@
 #include "common/entity/entity.h"
 
-#include "common/components/systems/controlunit.h"
-#include "common/components/spatial/dockingpartner.h"
 #include "common/components/combat/durability.h"
 #include "common/components/combat/turrets.h"
-#include "common/components/systems/engine.h"
+#include "common/components/spatial/dockingpartner.h"
 #include "common/components/spatial/parententity.h"
 #include "common/components/spatial/position.h"
-#include "common/components/systems/shield.h"
 #include "common/components/spatial/velocity.h"
+#include "common/components/systems/controlunit.h"
+#include "common/components/systems/engine.h"
+#include "common/components/systems/shield.h"
 #include "common/entity/asleep.h"
 #include "common/entity/entitydescriptor.h"
 #include "common/entity/entitytype.h"
@@ -17,10 +17,10 @@
 #include "common/entity/plan/plan.h"
 #include "common/entity/simplescriptvalues.h"
 #include "common/entity/title.h"
-#include "common/util/work/format.h"
 #include "common/util/diagnostics/log.h"
 #include "common/util/diagnostics/system.h"
 #include "common/util/timer.h"
+#include "common/util/work/format.h"
 
 #include <locale>
 #include <sstream>

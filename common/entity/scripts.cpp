@@ -1,8 +1,8 @@
 #include "common/entity/scripts.h"
 
-#include "common/util/work/format.h"
 #include "common/util/diagnostics/log.h"
 #include "common/util/uuid.h"
+#include "common/util/work/format.h"
 
 #include <boost/filesystem/path.hpp>
 

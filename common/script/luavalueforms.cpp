@@ -6,8 +6,8 @@
 #include "common/data/serializable.h"
 #include "common/script/basemaker.h"
 #include "common/script/userobject.h"
-#include "common/util/work/format.h"
 #include "common/util/json.h"
+#include "common/util/work/format.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "common/util/indexmanager.h"
 
-#include "common/util/work/format.h"
 #include "common/util/tostring.h"
+#include "common/util/work/format.h"
 
 #include <climits>
 #include <locale>

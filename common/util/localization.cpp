@@ -1,8 +1,8 @@
 #include "common/util/localization.h"
 
 #include "common/data/datastream.h"
-#include "common/util/strings.h"
 #include "common/util/diagnostics/timedlockguard.h"
+#include "common/util/strings.h"
 
 #include <cstring>
 #include <mutex>

@@ -1,8 +1,8 @@
 #include "common/util/process.h"
 
 #include "common/util/diagnostics/log.h"
-#include "common/util/thread.h"
 #include "common/util/diagnostics/timedlockguard.h"
+#include "common/util/thread.h"
 
 #include <boost/filesystem/operations.hpp>
 

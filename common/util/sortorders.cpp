@@ -1,8 +1,8 @@
 #include "common/util/sortorders.h"
 
-#include "common/util/work/format.h"
 #include "common/util/split.h"
 #include "common/util/strings.h"
+#include "common/util/work/format.h"
 
 namespace ut
 {

@@ -1,8 +1,8 @@
 #include "common/util/textfragment.h"
 
 #include "common/data/datastream.h"
-#include "common/util/localization.h"
 #include "common/util/diagnostics/log.h"
+#include "common/util/localization.h"
 
 #include <boost/format.hpp>
 

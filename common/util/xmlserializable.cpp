@@ -1,7 +1,7 @@
 #include "common/util/xmlserializable.h"
 
-#include "common/util/diagnostics/filesecurer.h"
 #include "common/util/diagnostics/files.h"
+#include "common/util/diagnostics/filesecurer.h"
 #include "common/util/diagnostics/log.h"
 #include "common/util/split.h"
 

@@ -5,12 +5,12 @@
 #include "common/data/database.h"
 #include "common/data/datastream.h"
 #include "common/data/datatable.h"
-#include "common/entity/plan/blockplan.h"
 #include "common/entity/entity.h"
 #include "common/entity/iscene.h"
+#include "common/entity/plan/blockplan.h"
 #include "common/entity/plan/plan.h"
-#include "common/util/work/format.h"
 #include "common/util/uuid.h"
+#include "common/util/work/format.h"
 #include "common/world/items/turretdesign.h"
 
 #include <optional>

@@ -163,6 +163,26 @@ uint32_t Crew::removeUnchecked(uint32_t count, const CrewMan& kind)
     return uint32_t(removed);
 }
 
+uint32_t Crew::removeByProfession(uint32_t count, CrewProfession profession)
+{
+    // The members' keys order by profession first, so that profession's kinds
+    // lie together, untrained and low levels first.
+    std::vector<CrewMan> kinds;
+    for (const auto& [kind, number] : members)
+        if (kind.profession == profession && number != 0)
+            kinds.push_back(kind);
+    uint32_t removed = 0;
+    for (const CrewMan& kind : kinds)
+    {
+        if (removed == count)
+            break;
+        removed += removeUnchecked(count - removed, kind);
+    }
+    if (removed > 0)
+        notify(-int32_t(removed), profession);
+    return removed;
+}
+
 std::map<int32_t, int32_t> Crew::kill(uint32_t count)
 {
     std::map<int32_t, int32_t> dead;

@@ -91,6 +91,9 @@ public:
     // Up to count members of exactly that kind; returns how many left.
     uint32_t remove(uint32_t count, const CrewMan& kind);
     uint32_t removeUnchecked(uint32_t count, const CrewMan& kind);
+    // Up to count members of the profession, of any kind: untrained before
+    // trained, low levels before high ones. One notification for all of them.
+    uint32_t removeByProfession(uint32_t count, CrewProfession profession);
     // count members chosen at random, in proportion to the kinds' numbers;
     // everybody when count reaches the size. Returns the dead by profession.
     std::map<int32_t, int32_t> kill(uint32_t count);

@@ -1,15 +1,15 @@
 #include "common/components/spatial/bsptreecomponent.h"
 
-#include "common/entity/plan/blockplanbsptree.h"
 #include "common/entity/entity.h"
 #include "common/entity/iscene.h"
+#include "common/entity/plan/blockplanbsptree.h"
 #include "common/entity/plan/plan.h"
+#include "common/util/diagnostics/timedlockguard.h"
 #include "common/util/math/bsptree.h"
 #include "common/util/math/matrix.h"
 #include "common/util/math/sat.h"
 #include "common/util/math/shapedbox.h"
 #include "common/util/random.h"
-#include "common/util/diagnostics/timedlockguard.h"
 #include "common/util/work/workpacket.h"
 #include "common/world/rules/gameworkerpool.h"
 

@@ -1,16 +1,16 @@
 #include "common/components/spatial/directflightphysics.h"
 
-#include "common/components/systems/controlunit.h"
 #include "common/components/spatial/dockingpartner.h"
 #include "common/components/spatial/position.h"
 #include "common/components/spatial/velocity.h"
+#include "common/components/systems/controlunit.h"
 #include "common/data/datastream.h"
 #include "common/data/datatable.h"
 #include "common/entity/asleep.h"
 #include "common/entity/entity.h"
 #include "common/entity/iscene.h"
-#include "common/util/math/matrix.h"
 #include "common/util/diagnostics/timedlockguard.h"
+#include "common/util/math/matrix.h"
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>

@@ -6,17 +6,17 @@
 #include "common/components/spatial/intersection.h"
 #include "common/components/systems/transporter.h"
 #include "common/data/datastream.h"
-#include "common/entity/plan/blockplan.h"
 #include "common/entity/entity.h"
 #include "common/entity/entitytype.h"
 #include "common/entity/iscene.h"
+#include "common/entity/plan/blockplan.h"
 #include "common/entity/plan/plan.h"
+#include "common/util/diagnostics/timedlockguard.h"
 #include "common/util/math/matrix.h"
 #include "common/util/math/sat.h"
 #include "common/util/math/shapedbox.h"
 #include "common/util/math/sphere.h"
 #include "common/util/random.h"
-#include "common/util/diagnostics/timedlockguard.h"
 
 #include <glm/common.hpp>
 

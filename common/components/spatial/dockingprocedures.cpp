@@ -5,15 +5,15 @@
 
 #include "common/components/spatial/directflightphysics.h"
 #include "common/components/spatial/dockingpartner.h"
+#include "common/components/spatial/velocity.h"
 #include "common/components/systems/engine.h"
 #include "common/components/systems/thrusters.h"
-#include "common/components/spatial/velocity.h"
 #include "common/entity/entity.h"
 #include "common/entity/iscene.h"
 #include "common/entity/plan/plan.h"
+#include "common/util/diagnostics/timedlockguard.h"
 #include "common/util/math/matrix.h"
 #include "common/util/math/shapedbox.h"
-#include "common/util/diagnostics/timedlockguard.h"
 
 #include <glm/geometric.hpp>
 

@@ -6,6 +6,7 @@
 #include "common/components/spatial/bsptreecomponent.h"
 #include "common/entity/entity.h"
 #include "common/entity/plan/plan.h"
+#include "common/util/diagnostics/timedlockguard.h"
 #include "common/util/math/box.h"
 #include "common/util/math/bsptree.h"
 #include "common/util/math/distance.h"
@@ -14,7 +15,6 @@
 #include "common/util/math/sat.h"
 #include "common/util/math/shapedbox.h"
 #include "common/util/math/sphere.h"
-#include "common/util/diagnostics/timedlockguard.h"
 
 #include <glm/geometric.hpp>
 

@@ -6,9 +6,9 @@
 #include "common/entity/entity.h"
 #include "common/entity/entitytype.h"
 #include "common/entity/iscene.h"
-#include "common/util/work/format.h"
 #include "common/util/diagnostics/log.h"
 #include "common/util/diagnostics/timedlockguard.h"
+#include "common/util/work/format.h"
 
 #include <exception>
 #include <string>

@@ -1,12 +1,12 @@
 #include "common/components/spatial/physics.h"
 
-#include "common/entity/inertiatensorwork.h"
 #include "common/components/spatial/position.h"
 #include "common/components/spatial/velocity.h"
 #include "common/data/datastream.h"
 #include "common/data/datatable.h"
 #include "common/entity/blockstatistics.h"
 #include "common/entity/entity.h"
+#include "common/entity/inertiatensorwork.h"
 #include "common/entity/plan/plan.h"
 #include "common/entity/plan/planstatsworkpacket.h"
 #include "common/util/math/matrix.h"

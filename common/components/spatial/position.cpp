@@ -1,8 +1,8 @@
 #include "common/components/spatial/position.h"
 
 #include "common/components/spatial/physics.h"
-#include "common/components/systems/pilotmovement.h"
 #include "common/components/spatial/velocity.h"
+#include "common/components/systems/pilotmovement.h"
 #include "common/data/datastream.h"
 #include "common/data/datatable.h"
 #include "common/entity/entity.h"

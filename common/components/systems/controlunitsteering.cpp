@@ -2,10 +2,10 @@
 // pilots use.
 #include "common/components/systems/controlunit.h"
 
+#include "common/components/spatial/velocity.h"
 #include "common/components/systems/flightassist.h"
 #include "common/components/systems/gyros.h"
 #include "common/components/systems/thrusters.h"
-#include "common/components/spatial/velocity.h"
 #include "common/entity/entity.h"
 #include "common/util/math/matrix.h"
 

@@ -1,11 +1,11 @@
 #include "common/components/systems/engine.h"
 
+#include "common/components/spatial/position.h"
+#include "common/components/spatial/velocity.h"
 #include "common/components/systems/controlunit.h"
 #include "common/components/systems/energysystem.h"
 #include "common/components/systems/flightassist.h"
-#include "common/components/spatial/position.h"
 #include "common/components/systems/thrusters.h"
-#include "common/components/spatial/velocity.h"
 #include "common/entity/blockstatistics.h"
 #include "common/entity/entity.h"
 #include "common/entity/iscene.h"

@@ -2,12 +2,12 @@
 
 #include "common/data/datastream.h"
 #include "common/data/datatable.h"
-#include "common/entity/plan/blockplan.h"
 #include "common/entity/blockstatistics.h"
 #include "common/entity/entity.h"
 #include "common/entity/ifaction.h"
 #include "common/entity/igamecontext.h"
 #include "common/entity/iscene.h"
+#include "common/entity/plan/blockplan.h"
 #include "common/entity/plan/plan.h"
 #include "common/entity/programhooks.h"
 #include "common/util/localization.h"

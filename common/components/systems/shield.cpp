@@ -10,8 +10,8 @@
 #include "common/entity/entity.h"
 #include "common/entity/plan/plan.h"
 #include "common/entity/shieldshapeworkpacket.h"
-#include "common/util/localization.h"
 #include "common/util/diagnostics/log.h"
+#include "common/util/localization.h"
 #include "common/util/math/matrix.h"
 #include "common/util/math/ray.h"
 

@@ -1,9 +1,9 @@
 #include "common/components/systems/structuralintegrity.h"
 
 #include "common/components/spatial/bsptreecomponent.h"
-#include "common/entity/plan/blockplan.h"
 #include "common/entity/blockstatistics.h"
 #include "common/entity/entity.h"
+#include "common/entity/plan/blockplan.h"
 #include "common/entity/plan/plan.h"
 #include "common/entity/plan/planstatsworkpacket.h"
 #include "common/entity/structuralintegrityfieldworkpacket.h"

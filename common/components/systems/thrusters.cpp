@@ -1,8 +1,8 @@
 #include "common/components/systems/thrusters.h"
 
-#include "common/components/systems/controlunit.h"
 #include "common/components/spatial/position.h"
 #include "common/components/spatial/velocity.h"
+#include "common/components/systems/controlunit.h"
 #include "common/data/datastream.h"
 #include "common/data/datatable.h"
 #include "common/entity/blockstatistics.h"

@@ -5,13 +5,13 @@
 #include "common/data/column.h"
 #include "common/data/datastream.h"
 #include "common/data/datatable.h"
-#include "common/util/diagnostics/filesecurer.h"
 #include "common/util/diagnostics/files.h"
-#include "common/util/work/format.h"
+#include "common/util/diagnostics/filesecurer.h"
 #include "common/util/diagnostics/log.h"
 #include "common/util/math/cartesiandirection.h"
 #include "common/util/math/color.h"
 #include "common/util/math/matrix.h"
+#include "common/util/work/format.h"
 
 #include <boost/property_tree/ptree.hpp>
 

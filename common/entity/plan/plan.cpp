@@ -5,15 +5,15 @@
 #include "common/data/database.h"
 #include "common/data/datastream.h"
 #include "common/data/datatable.h"
-#include "common/entity/plan/blockplan.h"
 #include "common/entity/blockstatistics.h"
 #include "common/entity/entity.h"
 #include "common/entity/iscene.h"
+#include "common/entity/plan/blockplan.h"
 #include "common/entity/plan/planstatsworkpacket.h"
 #include "common/util/diagnostics/log.h"
+#include "common/util/diagnostics/timedlockguard.h"
 #include "common/util/math/color.h"
 #include "common/util/math/matrix.h"
-#include "common/util/diagnostics/timedlockguard.h"
 #include "common/world/items/material.h"
 
 #include <climits>

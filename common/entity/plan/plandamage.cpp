@@ -1,18 +1,18 @@
 // Damage, healing and destruction of the blocks of cp::Plan.
 #include "common/entity/plan/plan.h"
 
-#include "common/components/spatial/bsptreecomponent.h"
 #include "common/components/combat/durability.h"
+#include "common/components/spatial/bsptreecomponent.h"
 #include "common/components/systems/structuralintegrity.h"
 #include "common/data/datastream.h"
-#include "common/entity/plan/blockplan.h"
-#include "common/entity/plan/blocktyperegistry.h"
 #include "common/entity/entity.h"
 #include "common/entity/iscene.h"
+#include "common/entity/plan/blockplan.h"
+#include "common/entity/plan/blocktyperegistry.h"
+#include "common/util/diagnostics/timedlockguard.h"
 #include "common/util/math/ray.h"
 #include "common/util/math/sphere.h"
 #include "common/util/random.h"
-#include "common/util/diagnostics/timedlockguard.h"
 #include "common/world/rules/gamesettings.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "common/entity/plan/planstatsworkpacket.h"
 
+#include "common/entity/blockstatistics.h"
 #include "common/entity/plan/blockplan.h"
 #include "common/entity/plan/blockplanbsptree.h"
-#include "common/entity/blockstatistics.h"
 #include "common/entity/plan/blocktyperegistry.h"
 
 namespace cp

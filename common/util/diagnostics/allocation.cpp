@@ -2,8 +2,8 @@
 
 #include "common/util/diagnostics/debuginfo.h"
 #include "common/util/diagnostics/log.h"
-#include "common/util/math/numbertext.h"
 #include "common/util/diagnostics/stacktrace.h"
+#include "common/util/math/numbertext.h"
 #include "platform/console/console.h"
 
 #include <charconv>

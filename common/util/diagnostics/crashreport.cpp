@@ -2,10 +2,10 @@
 
 #include "common/util/diagnostics/debuginfo.h"
 #include "common/util/diagnostics/files.h"
-#include "common/util/json.h"
 #include "common/util/diagnostics/log.h"
-#include "common/util/strings.h"
 #include "common/util/diagnostics/systeminfo.h"
+#include "common/util/json.h"
+#include "common/util/strings.h"
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>

@@ -1,8 +1,8 @@
 #include "common/util/diagnostics/debuginfo.h"
 
+#include "common/util/diagnostics/systeminfo.h"
 #include "common/util/math/numbertext.h"
 #include "common/util/strings.h"
-#include "common/util/diagnostics/systeminfo.h"
 #include "common/util/timer.h"
 
 #include <mutex>

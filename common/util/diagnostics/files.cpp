@@ -1,7 +1,7 @@
 #include "common/util/diagnostics/files.h"
 
-#include "common/util/hash.h"
 #include "common/util/diagnostics/log.h"
+#include "common/util/hash.h"
 #include "common/util/unicode.h"
 
 #include <boost/filesystem.hpp>

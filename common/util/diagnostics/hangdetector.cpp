@@ -1,10 +1,10 @@
 #include "common/util/diagnostics/hangdetector.h"
 
-#include "common/util/work/format.h"
 #include "common/util/diagnostics/log.h"
 #include "common/util/diagnostics/stacktrace.h"
 #include "common/util/diagnostics/system.h"
 #include "common/util/thread.h"
+#include "common/util/work/format.h"
 
 namespace ut
 {

@@ -1,7 +1,7 @@
 #include "common/util/diagnostics/messagebox.h"
 
-#include "common/util/localization.h"
 #include "common/util/diagnostics/log.h"
+#include "common/util/localization.h"
 #include "platform/console/console.h"
 #include "platform/dialog/dialog.h"
 

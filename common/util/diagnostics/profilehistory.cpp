@@ -1,8 +1,8 @@
 #include "common/util/diagnostics/profilehistory.h"
 
-#include "common/util/work/format.h"
 #include "common/util/diagnostics/profiler.h"
 #include "common/util/strings.h"
+#include "common/util/work/format.h"
 
 #include <cstdint>
 #include <deque>

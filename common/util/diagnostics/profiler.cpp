@@ -1,10 +1,10 @@
 #include "common/util/diagnostics/profiler.h"
 
 #include "common/util/diagnostics/debuginfo.h"
-#include "common/util/work/format.h"
 #include "common/util/diagnostics/log.h"
-#include "common/util/work/threadlocal.h"
 #include "common/util/timer.h"
+#include "common/util/work/format.h"
+#include "common/util/work/threadlocal.h"
 
 #include <algorithm>
 #include <cmath>

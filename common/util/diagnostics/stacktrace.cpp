@@ -1,12 +1,12 @@
 #include "common/util/diagnostics/stacktrace.h"
 
+#include "platform/stacktrace/stacktrace.h"
 #include "common/util/diagnostics/crashreport.h"
 #include "common/util/diagnostics/debuginfo.h"
-#include "common/util/json.h"
 #include "common/util/diagnostics/log.h"
+#include "common/util/json.h"
 #include "common/util/split.h"
 #include "common/util/strings.h"
-#include "platform/stacktrace/stacktrace.h"
 
 #include <boost/regex.hpp>
 

@@ -1,9 +1,9 @@
 #include "common/util/diagnostics/systeminfo.h"
 
-#include "common/util/hash.h"
 #include "common/util/diagnostics/system.h"
-#include "common/util/thread.h"
 #include "common/util/diagnostics/timedlockguard.h"
+#include "common/util/hash.h"
+#include "common/util/thread.h"
 #include "platform/shell/shell.h"
 #include "platform/sysinfo/sysinfo.h"
 

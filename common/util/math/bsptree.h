@@ -1,11 +1,11 @@
 #pragma once
 
 #include "common/util/math/box.h"
-#include "common/util/math/sat.h"
+#include "common/util/math/outofnodes.h"
 #include "common/util/math/ray.h"
+#include "common/util/math/sat.h"
 #include "common/util/math/shapedbox.h"
 #include "common/util/math/sphere.h"
-#include "common/util/math/outofnodes.h"
 
 #include <glm/common.hpp>
 #include <glm/vec3.hpp>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/util/thread.h"
 #include "common/util/diagnostics/timedlockguard.h"
+#include "common/util/thread.h"
 
 #include <functional>
 #include <map>

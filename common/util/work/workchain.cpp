@@ -1,11 +1,11 @@
 #include "common/util/work/workchain.h"
 
-#include "common/util/work/format.h"
+#include "common/util/diagnostics/profiler.h"
 #include "common/util/json.h"
 #include "common/util/math/color.h"
-#include "common/util/diagnostics/profiler.h"
 #include "common/util/random.h"
 #include "common/util/seed.h"
+#include "common/util/work/format.h"
 #include "common/util/work/threadlocal.h"
 
 #include <algorithm>

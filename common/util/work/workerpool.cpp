@@ -1,10 +1,10 @@
 #include "common/util/work/workerpool.h"
 
 #include "common/util/diagnostics/debuginfo.h"
-#include "common/util/fixedstring.h"
 #include "common/util/diagnostics/log.h"
 #include "common/util/diagnostics/stacktrace.h"
 #include "common/util/diagnostics/timedlockguard.h"
+#include "common/util/fixedstring.h"
 #include "common/util/timer.h"
 
 #include <cxxabi.h>

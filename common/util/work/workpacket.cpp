@@ -1,7 +1,7 @@
 #include "common/util/work/workpacket.h"
 
-#include "common/util/hash.h"
 #include "common/util/diagnostics/timedlockguard.h"
+#include "common/util/hash.h"
 
 #include <limits>
 

@@ -1,9 +1,9 @@
 #include "common/world/items/material.h"
 
 #include "common/data/datastream.h"
-#include "common/util/work/format.h"
 #include "common/util/localization.h"
 #include "common/util/strings.h"
+#include "common/util/work/format.h"
 
 #include <cmath>
 #include <ostream>

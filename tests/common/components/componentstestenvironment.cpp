@@ -1,7 +1,7 @@
 // Every test program registers the component classes before it makes
 // entities, as the programs do at start-up.
-#include "common/components/systems/shipsystemcomponents.h"
 #include "common/components/spatial/spatialcomponents.h"
+#include "common/components/systems/shipsystemcomponents.h"
 #include "tests/support/model/scriptcallbackstandin.h"
 
 #include <gtest/gtest.h>

@@ -4,10 +4,10 @@
 #include "common/entity/entity.h"
 #include "common/util/work/workpacket.h"
 #include "common/world/rules/gameworkerpool.h"
-#include "tests/support/model/fakescene.h"
 #include "tests/common/entity/probecomponents.h"
 #include "tests/common/entity/testhooks.h"
 #include "tests/support/logcapture.h"
+#include "tests/support/model/fakescene.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "common/entity/references.h"
 #include "common/util/math/sphere.h"
 #include "common/util/uuid.h"
-#include "common/world/rules/coordinates.h"
 #include "common/world/items/beam.h"
 #include "common/world/items/projectile.h"
+#include "common/world/rules/coordinates.h"
 
 #include <boost/container/flat_set.hpp>
 

@@ -1,7 +1,7 @@
 #include "common/components/combat/damagecontributors.h"
 
-#include "common/components/systems/controlunit.h"
 #include "common/components/combat/durability.h"
+#include "common/components/systems/controlunit.h"
 #include "common/components/systems/shield.h"
 #include "common/entity/entity.h"
 #include "common/entity/ifaction.h"

@@ -1,8 +1,8 @@
 #include "common/components/combat/recoilapplyer.h"
 
+#include "common/components/spatial/parententity.h"
 #include "common/components/spatial/physics.h"
 #include "common/components/spatial/position.h"
-#include "common/components/spatial/parententity.h"
 #include "common/components/spatial/velocity.h"
 #include "common/entity/blockstatistics.h"
 #include "common/entity/plan/plan.h"

@@ -103,6 +103,30 @@ TEST(Crew, AddsAndRemovesWithinTheHardMaximumAndTellsReceivers)
     EXPECT_EQ(recorder.changes, (std::vector<Change>{{8, 1}, {-8, 1}}));
 }
 
+TEST(Crew, RemovesByProfessionUntrainedAndLowLevelsFirstWithOneNotification)
+{
+    cp::Crew crew;
+    crew.add(2, CrewMan(CrewProfession::Engine, true, 1));
+    crew.add(1, CrewMan(CrewProfession::Engine, true, 2));
+    crew.add(1, CrewMan(CrewProfession::Engine));
+    crew.add(4, CrewMan(CrewProfession::Gunner));
+    ChangeRecorder recorder;
+    crew.registerCallbackReceiver(&recorder);
+
+    EXPECT_EQ(crew.removeByProfession(2, CrewProfession::Engine), 2u);
+    EXPECT_EQ(crew.getNumMembers(CrewMan(CrewProfession::Engine)), 0);
+    EXPECT_EQ(crew.getNumMembers(CrewMan(CrewProfession::Engine, true, 1)), 1);
+    EXPECT_EQ(recorder.changes, (std::vector<Change>{{-2, 1}}));
+
+    EXPECT_EQ(crew.removeByProfession(10, CrewProfession::Engine), 2u) << "as many as there are";
+    EXPECT_EQ(crew.removeByProfession(3, CrewProfession::Pilot), 0u);
+    EXPECT_EQ(crew.removeByProfession(0, CrewProfession::Gunner), 0u);
+    EXPECT_EQ(recorder.changes, (std::vector<Change>{{-2, 1}, {-2, 1}})) << "nothing removed tells nobody";
+    EXPECT_EQ(crew.getSize(), 4);
+    EXPECT_EQ(crew.getWorkforce(CrewProfession::Engine), 0.0f);
+    expectConsistent(crew);
+}
+
 TEST(Crew, KillRemovesExactlyTheAskedNumberAndKeepsTotals)
 {
     for (uint32_t count : {0u, 1u, 7u, 29u, 30u, 100u})

@@ -1,7 +1,7 @@
 #include "common/components/spatial/bsptreecomponent.h"
 
-#include "common/entity/plan/blockplan.h"
 #include "common/entity/entity.h"
+#include "common/entity/plan/blockplan.h"
 #include "common/entity/plan/plan.h"
 #include "common/entity/plan/planstatsworkpacket.h"
 #include "common/util/math/box.h"

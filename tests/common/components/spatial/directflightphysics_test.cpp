@@ -1,9 +1,9 @@
 #include "common/components/spatial/directflightphysics.h"
 
-#include "common/components/systems/controlunit.h"
 #include "common/components/spatial/dockingpartner.h"
 #include "common/components/spatial/position.h"
 #include "common/components/spatial/velocity.h"
+#include "common/components/systems/controlunit.h"
 #include "common/data/datastream.h"
 #include "common/data/datatable.h"
 #include "common/entity/asleep.h"

@@ -4,8 +4,8 @@
 
 #include "common/components/spatial/bsptreecomponent.h"
 #include "common/components/spatial/position.h"
-#include "common/entity/plan/blockplan.h"
 #include "common/entity/entity.h"
+#include "common/entity/plan/blockplan.h"
 #include "common/entity/plan/plan.h"
 #include "common/util/math/box.h"
 #include "common/util/math/color.h"

@@ -1,6 +1,5 @@
 #include "common/components/spatial/physics.h"
 
-#include "common/entity/inertiatensorwork.h"
 #include "common/components/spatial/position.h"
 #include "common/components/spatial/velocity.h"
 #include "common/data/datastream.h"
@@ -8,11 +7,12 @@
 #include "common/entity/asleep.h"
 #include "common/entity/blockstatistics.h"
 #include "common/entity/entity.h"
+#include "common/entity/inertiatensorwork.h"
 #include "common/entity/plan/plan.h"
 #include "common/entity/programhooks.h"
 #include "common/util/math/color.h"
-#include "common/world/rules/gameworkerpool.h"
 #include "common/world/items/material.h"
+#include "common/world/rules/gameworkerpool.h"
 #include "tests/support/logcapture.h"
 #include "tests/support/model/fakescene.h"
 

@@ -1,10 +1,10 @@
 #include "common/components/systems/controlunit.h"
 
+#include "common/components/spatial/position.h"
+#include "common/components/spatial/velocity.h"
 #include "common/components/systems/flightassist.h"
 #include "common/components/systems/gyros.h"
-#include "common/components/spatial/position.h"
 #include "common/components/systems/thrusters.h"
-#include "common/components/spatial/velocity.h"
 #include "common/entity/asleep.h"
 #include "common/entity/entity.h"
 #include "common/util/math/matrix.h"

@@ -2,11 +2,11 @@
 
 #include "common/data/datastream.h"
 #include "common/data/datatable.h"
-#include "common/entity/plan/blockplan.h"
 #include "common/entity/blockstatistics.h"
 #include "common/entity/energyevents.h"
 #include "common/entity/entity.h"
 #include "common/entity/entitydescriptor.h"
+#include "common/entity/plan/blockplan.h"
 #include "common/entity/plan/plan.h"
 #include "common/entity/statsbonuses.h"
 #include "common/util/math/color.h"

@@ -1,9 +1,9 @@
 #include "common/components/systems/lifesupport.h"
 
 #include "common/data/datastream.h"
-#include "common/entity/plan/blockplan.h"
 #include "common/entity/blockstatistics.h"
 #include "common/entity/entity.h"
+#include "common/entity/plan/blockplan.h"
 #include "common/entity/plan/plan.h"
 #include "common/util/math/color.h"
 #include "common/util/math/matrix.h"

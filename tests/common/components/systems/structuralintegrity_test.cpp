@@ -1,15 +1,15 @@
 #include "common/components/systems/structuralintegrity.h"
 
 #include "common/components/spatial/bsptreecomponent.h"
-#include "common/entity/plan/blockplan.h"
 #include "common/entity/blockstatistics.h"
 #include "common/entity/entity.h"
+#include "common/entity/plan/blockplan.h"
 #include "common/entity/plan/plan.h"
 #include "common/entity/structuralintegrityfieldworkpacket.h"
 #include "common/util/math/color.h"
 #include "common/util/math/matrix.h"
-#include "common/world/rules/gameworkerpool.h"
 #include "common/world/items/material.h"
+#include "common/world/rules/gameworkerpool.h"
 #include "tests/support/model/fakescene.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "common/components/systems/transporter.h"
 
-#include "common/entity/plan/blockplan.h"
 #include "common/entity/entity.h"
+#include "common/entity/plan/blockplan.h"
 #include "common/entity/plan/plan.h"
 #include "common/entity/statsbonuses.h"
 #include "common/util/math/color.h"

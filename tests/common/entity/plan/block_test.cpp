@@ -2,8 +2,8 @@
 
 #include "common/data/datastream.h"
 #include "common/entity/blockstatistics.h"
-#include "tests/common/entity/xmlelement.h"
 #include "common/entity/plan/blocktyperegistry.h"
+#include "tests/common/entity/xmlelement.h"
 
 #include <boost/property_tree/exceptions.hpp>
 #include <boost/property_tree/ptree.hpp>

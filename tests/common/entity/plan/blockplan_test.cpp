@@ -11,9 +11,9 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <random>
 #include <set>
-#include <limits>
 #include <stdexcept>
 #include <string>
 

@@ -1,5 +1,5 @@
-#include "common/entity/plan/blockplan.h"
 #include "common/entity/blockstatistics.h"
+#include "common/entity/plan/blockplan.h"
 
 #include "common/data/column.h"
 #include "common/data/datastream.h"

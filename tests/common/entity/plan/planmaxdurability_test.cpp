@@ -4,9 +4,9 @@
 #include "common/components/spatial/spatialcomponents.h"
 #include "common/data/datastream.h"
 #include "common/data/datatable.h"
-#include "common/entity/plan/blockplan.h"
 #include "common/entity/blockstatistics.h"
 #include "common/entity/entity.h"
+#include "common/entity/plan/blockplan.h"
 #include "common/entity/plan/plan.h"
 #include "common/util/math/color.h"
 #include "common/util/math/matrix.h"
@@ -32,13 +32,18 @@ BlockPlan threeHulls()
     return plan;
 }
 
-class PlanMaxDurabilityTest : public testing::Test
+// The hull and its maximum are registered with the spatial components.
+class PlanMaxDurabilityFormsTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite() { registerSpatialComponents(); }
+};
+
+class PlanMaxDurabilityTest : public PlanMaxDurabilityFormsTest
 {
 protected:
     void SetUp() override
     {
-        // The hull points are registered with the spatial components.
-        registerSpatialComponents();
         scene.asyncEnabled = false;
         plan = static_cast<cp::Plan*>(entity.addComponent(cp::Plan::Type));
         durability = static_cast<cp::Durability*>(entity.addComponent(cp::Durability::Type));
@@ -115,7 +120,7 @@ TEST_F(PlanMaxDurabilityTest, EmptiedPlanSetsMaximumAndHullPointsToZero)
     EXPECT_EQ(durability->getDurability(), 0.0);
 }
 
-TEST(PlanMaxDurabilityFormsTest, FactorRoundTripsAndBadCellsReadAsOne)
+TEST_F(PlanMaxDurabilityFormsTest, FactorRoundTripsAndBadCellsReadAsOne)
 {
     cp::PlanMaxDurability original(nullptr);
     original.setFactor(2.5f);
@@ -149,9 +154,8 @@ TEST(PlanMaxDurabilityFormsTest, FactorRoundTripsAndBadCellsReadAsOne)
     EXPECT_NE(errors.text().find("factor"), std::string::npos);
 }
 
-TEST(PlanMaxDurabilityFormsTest, RefusesEntityWithoutPlan)
+TEST_F(PlanMaxDurabilityFormsTest, RefusesEntityWithoutPlan)
 {
-    registerSpatialComponents();
     Entity entity;
     entity.addComponent(cp::Durability::Type);
     entity.addComponent(cp::PlanMaxDurability::Type);

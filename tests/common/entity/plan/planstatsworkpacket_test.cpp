@@ -1,7 +1,7 @@
 #include "common/entity/plan/planstatsworkpacket.h"
 
-#include "common/entity/plan/blockplan.h"
 #include "common/entity/blockstatistics.h"
+#include "common/entity/plan/blockplan.h"
 #include "common/util/math/bsptree.h"
 #include "tests/common/entity/planfixtures.h"
 

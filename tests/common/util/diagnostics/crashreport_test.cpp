@@ -2,8 +2,8 @@
 
 #include "common/util/diagnostics/debuginfo.h"
 #include "common/util/diagnostics/files.h"
-#include "common/util/json.h"
 #include "common/util/diagnostics/systeminfo.h"
+#include "common/util/json.h"
 #include "tests/common/util/reportstub.h"
 #include "tests/support/tempfolder.h"
 

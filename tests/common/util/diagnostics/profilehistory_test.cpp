@@ -1,7 +1,7 @@
 #include "common/util/diagnostics/profilehistory.h"
 
-#include "common/util/json.h"
 #include "common/util/diagnostics/profiler.h"
+#include "common/util/json.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "common/util/diagnostics/stacktrace.h"
 
-#include "common/util/json.h"
 #include "common/util/diagnostics/log.h"
+#include "common/util/json.h"
 #include "tests/support/logcapture.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "common/util/work/workchain.h"
 
-#include "common/util/work/format.h"
-#include "common/util/math/color.h"
 #include "common/util/diagnostics/profiler.h"
+#include "common/util/math/color.h"
 #include "common/util/random.h"
 #include "common/util/seed.h"
+#include "common/util/work/format.h"
 
 #include "tests/support/logcapture.h"
 
@@ -14,9 +14,9 @@
 #include <algorithm>
 #include <map>
 #include <sstream>
-#include <thread>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
