@@ -46,6 +46,13 @@ int32_t slotCount(float value)
     return int32_t(value);
 }
 
+// Slot sums in 64 bits, kept to the int range: used slots come from saved
+// and received turrets, allowances from bonuses.
+int clampToInt(int64_t value)
+{
+    return int(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
 const Weapons::Summary* summaryOf(const Turret& turret)
 {
     const Weapons* weapons = turret.getWeapons();
@@ -211,9 +218,9 @@ void Turrets::updateOperability()
         pool = subtract(workforce, nonTurret);
     }
 
-    int remainingArmed = allowedArmed;
-    int remainingUnarmed = allowedUnarmed;
-    int remainingArbitrary = allowedArbitrary;
+    int64_t remainingArmed = allowedArmed;
+    int64_t remainingUnarmed = allowedUnarmed;
+    int64_t remainingArbitrary = allowedArbitrary;
     for (Turret* turret : turrets)
     {
         const CrewAmounts requirement = crew ? getCrewRequirement(*turret) : CrewAmounts();
@@ -225,10 +232,9 @@ void Turrets::updateOperability()
                 crewOk = false;
         }
 
-        int* remaining = isArmed(*turret) ? &remainingArmed : isUnarmed(*turret) ? &remainingUnarmed : nullptr;
-        const int used = turret->getUsedSlots();
-        // 64 bits: slot counts come from stat bonuses and saved turrets.
-        if (!remaining || int64_t(used) > int64_t(*remaining) + remainingArbitrary || !crewOk)
+        int64_t* remaining = isArmed(*turret) ? &remainingArmed : isUnarmed(*turret) ? &remainingUnarmed : nullptr;
+        const int64_t used = turret->getUsedSlots();
+        if (!remaining || used > *remaining + remainingArbitrary || !crewOk)
         {
             turret->setManned(false);
             continue;
@@ -236,7 +242,7 @@ void Turrets::updateOperability()
         turret->setManned(true);
         if (turret->getEntity()->findComponent<Crew>())
             pool = subtract(pool, requirement);
-        const int taken = std::min(used, *remaining);
+        const int64_t taken = std::min(used, *remaining);
         *remaining -= taken;
         remainingArbitrary -= used - taken;
     }
@@ -383,20 +389,22 @@ void Turrets::unregisterTurret(Entity& child)
     removedReceivers.notify([&](RemovedCallbackReceiver& receiver) { receiver.onTurretLeft(this, turret); });
 }
 
+int64_t Turrets::usedSlots(bool armed) const
+{
+    int64_t used = 0;
+    for (const Turret* turret : turrets)
+        used += (armed ? isArmed(*turret) : isUnarmed(*turret)) ? turret->getUsedSlots() : 0;
+    return used;
+}
+
 int Turrets::getNumArmedTurrets() const
 {
-    int used = 0;
-    for (const Turret* turret : turrets)
-        used += isArmed(*turret) ? turret->getUsedSlots() : 0;
-    return used;
+    return clampToInt(usedSlots(true));
 }
 
 int Turrets::getNumUnarmedTurrets() const
 {
-    int used = 0;
-    for (const Turret* turret : turrets)
-        used += isUnarmed(*turret) ? turret->getUsedSlots() : 0;
-    return used;
+    return clampToInt(usedSlots(false));
 }
 
 int Turrets::countArmedTurrets() const
@@ -409,23 +417,26 @@ int Turrets::countUnarmedTurrets() const
     return int(std::count_if(turrets.begin(), turrets.end(), [](const Turret* t) { return isUnarmed(*t); }));
 }
 
-Turrets::FreeSlots Turrets::freeSlots(int usedArmed, int usedUnarmed, int armed, int unarmed, int arbitrary) const
+Turrets::FreeSlots Turrets::freeSlots(int64_t usedArmed, int64_t usedUnarmed, int armed, int unarmed,
+                                      int arbitrary) const
 {
-    const int dedicatedArmed = armed - usedArmed;
-    const int dedicatedUnarmed = unarmed - usedUnarmed;
-    const int freeArbitrary = arbitrary + std::min(0, dedicatedArmed) + std::min(0, dedicatedUnarmed);
-    return {std::max(0, dedicatedArmed) + std::max(0, freeArbitrary),
-            std::max(0, dedicatedUnarmed) + std::max(0, freeArbitrary), std::max(0, freeArbitrary)};
+    const int64_t dedicatedArmed = int64_t(armed) - usedArmed;
+    const int64_t dedicatedUnarmed = int64_t(unarmed) - usedUnarmed;
+    const int64_t freeArbitrary =
+        arbitrary + std::min<int64_t>(0, dedicatedArmed) + std::min<int64_t>(0, dedicatedUnarmed);
+    return {clampToInt(std::max<int64_t>(0, dedicatedArmed) + std::max<int64_t>(0, freeArbitrary)),
+            clampToInt(std::max<int64_t>(0, dedicatedUnarmed) + std::max<int64_t>(0, freeArbitrary)),
+            clampToInt(std::max<int64_t>(0, freeArbitrary))};
 }
 
 int Turrets::getFreeArmedTurrets() const
 {
-    return getFreeArmedTurrets(getNumArmedTurrets(), getNumUnarmedTurrets());
+    return freeSlots(usedSlots(true), usedSlots(false), allowedArmed, allowedUnarmed, allowedArbitrary).armed;
 }
 
 int Turrets::getFreeUnarmedTurrets() const
 {
-    return getFreeUnarmedTurrets(getNumArmedTurrets(), getNumUnarmedTurrets());
+    return freeSlots(usedSlots(true), usedSlots(false), allowedArmed, allowedUnarmed, allowedArbitrary).unarmed;
 }
 
 int Turrets::getFreeArbitraryTurrets() const
@@ -438,7 +449,7 @@ int Turrets::getFreeArbitraryTurrets(bool withBonuses) const
     const int armed = withBonuses ? allowedArmed : 1;
     const int unarmed = withBonuses ? allowedUnarmed : 1;
     const int arbitrary = withBonuses ? allowedArbitrary : 1;
-    return freeSlots(getNumArmedTurrets(), getNumUnarmedTurrets(), armed, unarmed, arbitrary).arbitrary;
+    return freeSlots(usedSlots(true), usedSlots(false), armed, unarmed, arbitrary).arbitrary;
 }
 
 int Turrets::getFreeArmedTurrets(int usedArmed, int usedUnarmed) const
@@ -451,25 +462,26 @@ int Turrets::getFreeUnarmedTurrets(int usedArmed, int usedUnarmed) const
     return freeSlots(usedArmed, usedUnarmed, allowedArmed, allowedUnarmed, allowedArbitrary).unarmed;
 }
 
-bool Turrets::fits(bool armed, bool unarmed, int usedSlots, int usedArmed, int usedUnarmed) const
+bool Turrets::fits(bool armed, bool unarmed, int requested, int64_t usedArmed, int64_t usedUnarmed) const
 {
+    const FreeSlots free = freeSlots(usedArmed, usedUnarmed, allowedArmed, allowedUnarmed, allowedArbitrary);
     if (armed)
-        return getFreeArmedTurrets(usedArmed, usedUnarmed) >= usedSlots;
+        return free.armed >= requested;
     if (unarmed)
-        return getFreeUnarmedTurrets(usedArmed, usedUnarmed) >= usedSlots;
+        return free.unarmed >= requested;
     return false;
 }
 
 bool Turrets::isTurretAllowed(const TurretTemplate& turret) const
 {
     const Weapons::Summary& summary = turret.weapons->getSummary();
-    return fits(summary.hasArmed, summary.hasUnarmed, turret.slots, getNumArmedTurrets(), getNumUnarmedTurrets());
+    return fits(summary.hasArmed, summary.hasUnarmed, turret.slots, usedSlots(true), usedSlots(false));
 }
 
 bool Turrets::canReplaceTurret(const TurretTemplate& old, const TurretTemplate& replacement) const
 {
-    int usedArmed = getNumArmedTurrets();
-    int usedUnarmed = getNumUnarmedTurrets();
+    int64_t usedArmed = usedSlots(true);
+    int64_t usedUnarmed = usedSlots(false);
     const Weapons::Summary& oldSummary = old.weapons->getSummary();
     if (oldSummary.hasArmed)
         usedArmed -= old.slots;

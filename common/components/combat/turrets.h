@@ -168,8 +168,10 @@ private:
         int unarmed;
         int arbitrary;
     };
-    FreeSlots freeSlots(int usedArmed, int usedUnarmed, int armed, int unarmed, int arbitrary) const;
-    bool fits(bool armed, bool unarmed, int usedSlots, int usedArmed, int usedUnarmed) const;
+    FreeSlots freeSlots(int64_t usedArmed, int64_t usedUnarmed, int armed, int unarmed, int arbitrary) const;
+    bool fits(bool armed, bool unarmed, int requested, int64_t usedArmed, int64_t usedUnarmed) const;
+    // The used slots of the listed armed (unarmed) turrets, unclamped.
+    int64_t usedSlots(bool armed) const;
     void refreshAllowances();
     void updateOperability();
     void updateSelection();

@@ -82,6 +82,19 @@ TEST_F(TurretsOfACraft, FreeSlotsForAGivenUse)
     EXPECT_EQ(craft.turrets->getFreeArbitraryTurrets(false), 1);
 }
 
+TEST_F(TurretsOfACraft, HugeSlotCountsNeitherOverflowNorFitEverything)
+{
+    craft.craft.getComponent<cp::StatsBonuses>()->addAbsoluteBias(17, nullptr, 1e30f);
+    craft.mount(armed(std::numeric_limits<int32_t>::max()), 1);
+    craft.mount(armed(std::numeric_limits<int32_t>::max()), 2);
+    EXPECT_EQ(craft.turrets->getNumArmedTurrets(), std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(craft.turrets->getFreeArmedTurrets(), 0);
+    EXPECT_EQ(craft.turrets->getFreeArmedTurrets(std::numeric_limits<int32_t>::min(), 0),
+              std::numeric_limits<int32_t>::max());
+    const std::vector<bool> flags = manned();
+    EXPECT_EQ(std::count(flags.begin(), flags.end(), true), 1);
+}
+
 TEST_F(TurretsOfACraft, ATurretOfNoKindServesOnlyAnAIFaction)
 {
     EXPECT_FALSE(craft.turrets->isTurretAllowed(unknownKind()));
