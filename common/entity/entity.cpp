@@ -1,6 +1,7 @@
 #include "common/entity/entity.h"
 
 #include "common/components/combat/durability.h"
+#include "common/components/combat/turrets.h"
 #include "common/components/spatial/dockingpartner.h"
 #include "common/components/spatial/parententity.h"
 #include "common/components/spatial/position.h"
@@ -511,4 +512,10 @@ double Entity::getAcceleration() const
         return assist->getBrakeAcceleration() + assist->thrustZ;
     const auto* engine = findComponent<cp::Engine>();
     return engine ? engine->getAcceleration() : 0.0;
+}
+
+float Entity::getMaxTurretReach() const
+{
+    const cp::Turrets* turrets = findComponent<cp::Turrets>();
+    return turrets ? turrets->getMaxReach() : 0.0f;
 }

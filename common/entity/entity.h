@@ -198,6 +198,9 @@ public:
     // its brake acceleration plus its thrusters' acceleration along the look
     // axis; else the engine's acceleration; 0 without either.
     double getAcceleration() const;
+
+    // The largest weapons reach over the turrets; 0 without Turrets or turrets.
+    float getMaxTurretReach() const;
 };
 
 // The entity's type name, ", index: " and its index: "Ship, index: <uuid>".

@@ -13,6 +13,8 @@ class Coordinates;
 class Beam;
 class Entity;
 class EntityDescriptor;
+
+struct EntityReference;
 class IGameContext;
 class IShotIntersection;
 class Projectile;
@@ -139,4 +141,27 @@ public:
     // fresh random index, adds it to the scene and runs its set-up phases.
     // The caller holds the scene's mutex.
     virtual Entity* createEntity(EntityDescriptor&& descriptor) = 0;
+
+    // Factions, membership and references, as the turrets and their AI ask.
+    // The sets are sorted; a faction without an entry gives an empty set.
+    // The armed crafts of the factions at war with that faction, as the
+    // scene's last enemies pass found them.
+    virtual const boost::container::flat_set<Entity*>& getEnemies(int factionIndex) const = 0;
+    // The indexes of the turret-carrying crafts of the factions allied with
+    // that faction (itself included), as the last allies pass found them.
+    virtual const boost::container::flat_set<ut::uuid>& getAllyIds(int factionIndex) const = 0;
+    // The entities owned by that faction; 0 gives those without owner.
+    virtual const boost::container::flat_set<Entity*>& getEntitiesByFaction(int factionIndex) const = 0;
+    virtual bool isEntityOfFaction(int factionIndex, const ut::uuid& index) const = 0;
+    // Whether the pointer is in the scene's entity list.
+    virtual bool containsEntity(const Entity* entity) const = 0;
+    // Whether the scene has set the entity for deletion; such an entity stays
+    // in every list until it is removed.
+    virtual bool isSetForDeletion(const Entity* entity) const = 0;
+    // A new entity of the scene made from clones of the descriptor's
+    // components, with a new index, set up and added; not owned.
+    virtual Entity* createEntity(const EntityDescriptor& descriptor) = 0;
+    // The entity of that index as a reference that expires when the entity
+    // leaves the scene; the empty reference for an unknown index.
+    virtual EntityReference getEntityReference(const ut::uuid& index) const = 0;
 };

@@ -1,5 +1,7 @@
 #include "common/entity/owner.h"
 
+#include "common/components/combat/turret.h"
+#include "common/components/combat/turrets.h"
 #include "common/data/datastream.h"
 #include "common/data/datatable.h"
 #include "common/entity/entity.h"
@@ -40,6 +42,18 @@ void Owner::setFactionIndex(int32_t newIndex)
         return;
     const int32_t oldIndex = factionIndex;
     factionIndex = newIndex;
+    // The craft's turrets belong to its owner.
+    if (const Entity* entity = getEntity())
+    {
+        if (const Turrets* turrets = entity->findComponent<Turrets>())
+        {
+            for (const Turret* turret : turrets->getTurrets())
+            {
+                if (Owner* owner = turret->getEntity()->findComponent<Owner>())
+                    owner->setFactionIndex(newIndex);
+            }
+        }
+    }
 
     refreshFlags();
     const LockedScene locked = getLockedScene();

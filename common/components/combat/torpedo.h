@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/components/combat/torpedoviews.h"
 #include "common/entity/basecomponent.h"
 #include "common/entity/componenttype.h"
 #include "common/util/uuid.h"
@@ -16,7 +17,7 @@ namespace cp
 // the reach, has the scene delete the torpedo. Its hull, shield and candidate
 // hooks turn into area tests once the torpedo has detonated beside a target it
 // missed. Used on the thread that updates the scene; the hooks only read.
-class Torpedo : public BaseComponent
+class Torpedo : public BaseComponent, public TorpedoView
 {
 public:
     static constexpr int Type = 506;
@@ -34,7 +35,7 @@ public:
     // shield damage halved. Marks nothing.
     void detonate();
 
-    const ut::uuid& getShootingCraft() const { return shootingCraft; }
+    ut::uuid getShootingCraft() const override { return shootingCraft; }
     bool getCollisionWithParent() const { return collisionWithParent; }
     bool isDetonated() const { return detonated; }
     float getFlownDistance() const { return flownDistance; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/components/combat/torpedoviews.h"
 #include "common/entity/basecomponent.h"
 #include "common/entity/componenttype.h"
 #include "common/util/uuid.h"
@@ -19,7 +20,7 @@ namespace cp
 // again. It also decides when the torpedo may hit its launching craft.
 // Updated in parallel with the other torpedo AIs; reads other entities only
 // through the scene's lookup and writes only its own entity.
-class TorpedoAI : public BaseComponent
+class TorpedoAI : public BaseComponent, public TorpedoAIView
 {
 public:
     static constexpr int Type = 505;
@@ -49,6 +50,9 @@ public:
     // Columns "state", "target" (a text id is accepted), "drift_time".
     void toDataTable(DataTable& table, const DataRow& row, const ut::uuid& entityIndex) const override;
     void fromDataTable(DataTable& table, const DataRow& row, const ut::uuid& entityIndex) override;
+
+    // The entity flown at, as the turrets' point defence reads it.
+    ut::uuid getTarget() const override { return target; }
 
     // Carried by the forms; nothing reads it.
     int32_t state = 0;

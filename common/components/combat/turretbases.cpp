@@ -1,5 +1,7 @@
 #include "common/components/combat/turretbases.h"
 
+#include "common/components/combat/turret.h"
+#include "common/components/combat/turrets.h"
 #include "common/data/database.h"
 #include "common/data/datastream.h"
 #include "common/data/datatable.h"
@@ -11,7 +13,9 @@
 #include "common/util/work/format.h"
 #include "common/world/items/turretdesign.h"
 
+#include <optional>
 #include <set>
+#include <stdexcept>
 #include <utility>
 
 namespace cp
@@ -90,6 +94,37 @@ void TurretBases::setDesign(int blockIndex, TurretDesign&& design)
         return;
     *stored = std::move(design);
     notifyDesignChanged(blockIndex, stored);
+}
+
+namespace
+{
+
+// The part index of the craft's first listed turret with that entity index.
+// Bases without a craft (a stored record) have no turrets either.
+std::optional<int> partOfTurret(const Entity* craft, const ut::uuid& turretIndex)
+{
+    if (!craft)
+        throw std::runtime_error("Component " + TypeToName(Turrets::Type) + " not found");
+    for (const Turret* turret : craft->getComponent<Turrets>()->getTurrets())
+    {
+        if (turret->getEntity()->getIndex() == turretIndex)
+            return turret->getPart();
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void TurretBases::setDesign(const ut::uuid& turretIndex, const TurretDesign& design)
+{
+    if (const std::optional<int> part = partOfTurret(getEntity(), turretIndex))
+        setDesign(*part, design);
+}
+
+void TurretBases::setDesign(const ut::uuid& turretIndex, TurretDesign&& design)
+{
+    if (const std::optional<int> part = partOfTurret(getEntity(), turretIndex))
+        setDesign(*part, std::move(design));
 }
 
 void TurretBases::notifyDesignChanged(int blockIndex, TurretDesign* design)

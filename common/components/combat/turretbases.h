@@ -67,6 +67,11 @@ public:
     // tells the receivers; nothing for a block without a base.
     void setDesign(int blockIndex, const TurretDesign& design);
     void setDesign(int blockIndex, TurretDesign&& design);
+    // The same for the base of the first listed turret of the craft with that
+    // entity index; nothing when none matches. Throws the missing-component
+    // error when the craft has no Turrets.
+    void setDesign(const ut::uuid& turretIndex, const TurretDesign& design);
+    void setDesign(const ut::uuid& turretIndex, TurretDesign&& design);
     // Sends the design and tells the receivers, changing nothing.
     void notifyDesignChanged(int blockIndex, TurretDesign* design);
     // The design as a component event to the clients; only in a server scene.

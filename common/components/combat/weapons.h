@@ -259,6 +259,9 @@ private:
     void adoptWeapons();
     void heatStep(float timeStep);
     void fire(float timeStep);
+    // Every 2 s of frame time a turret's weapons take the muzzle positions
+    // and shot colour of the turret's design.
+    void refreshMuzzles(float timeStep);
     bool holderHasEnergy(double amount) const;
     bool energyDriven() const;
 

@@ -1,6 +1,9 @@
 #include "common/components/combat/weapons.h"
 
+#include "common/components/combat/turret.h"
+#include "common/entity/entity.h"
 #include "common/util/random.h"
+#include "common/world/items/turretdesign.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +18,8 @@ namespace
 {
 
 constexpr double energyScale = 1000000.0;
+// Seconds of frame time between two refreshes of a turret's muzzles.
+constexpr float muzzleRefreshPeriod = 2.0f;
 // The recovery thresholds as fractions of the maximum, so that round
 // maxima give round thresholds (0.3f * 100 is slightly above 30).
 float standardRecovery(float maxHeat)
@@ -35,6 +40,27 @@ void Weapons::update(float timeStep)
         weapon.updateTransform();
     heatStep(timeStep);
     fire(timeStep);
+    refreshMuzzles(timeStep);
+}
+
+void Weapons::refreshMuzzles(float timeStep)
+{
+    const Entity* entity = getEntity();
+    const Turret* turret = entity ? entity->findComponent<Turret>() : nullptr;
+    if (!turret)
+        return;
+    muzzleRefreshTimer += timeStep;
+    if (muzzleRefreshTimer < muzzleRefreshPeriod)
+        return;
+    // A turret without a design loses even loaded muzzle positions.
+    muzzleRefreshTimer = 0.0f;
+    muzzlePositions.clear();
+    shotColor = Color(0u);
+    if (const TurretDesign* design = turret->getDesign())
+    {
+        muzzlePositions = design->muzzlePositions;
+        shotColor = design->shotColor;
+    }
 }
 
 void Weapons::heatStep(float dt)

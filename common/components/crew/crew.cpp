@@ -88,7 +88,7 @@ Crew::Crew(const Crew& other)
     : BaseComponent(other), PlanChangeCallbackReceiver(other), LifeSupport::CrewMembers(other), size(other.size),
       maxSize(other.maxSize), hardMaximum(other.hardMaximum), morale(other.morale),
       moralePenalties(other.moralePenalties), members(other.members), professionCounts(other.professionCounts),
-      workforce(other.workforce)
+      workforce(other.workforce), requiredCrew(other.requiredCrew)
 {
 }
 

@@ -126,6 +126,13 @@ public:
     // The engineers that these statistics require.
     static int getRequiredEngineers(const BlockStatistics& statistics);
 
+    // Crew amounts by profession.
+    using Requirements = std::map<int32_t, float>;
+    // The crew the craft requires by profession, its turrets' included; set
+    // by whoever computes it for the craft, empty until then.
+    const Requirements& getRequiredCrew() const { return requiredCrew; }
+    void setRequiredCrew(const Requirements& value) { requiredCrew = value; }
+
     // The capacity of a craft with that volume of crew quarters; 8 without.
     static int getQuartersForVolume(double volume);
 
@@ -146,6 +153,7 @@ private:
     std::map<CrewMan, int32_t> members;
     std::map<int32_t, int32_t> professionCounts;
     std::map<int32_t, float> workforce;
+    Requirements requiredCrew;
 };
 
 } // namespace cp

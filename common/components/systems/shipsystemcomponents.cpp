@@ -7,8 +7,11 @@
 #include "common/components/combat/torpedo.h"
 #include "common/components/combat/torpedoai.h"
 #include "common/components/combat/torpedolauncher.h"
+#include "common/components/combat/turret.h"
+#include "common/components/combat/turretai.h"
 #include "common/components/combat/turretbases.h"
 #include "common/components/combat/turretcontroller.h"
+#include "common/components/combat/turrets.h"
 #include "common/components/combat/weapons.h"
 #include "common/components/crew/crew.h"
 #include "common/components/systems/academy.h"
@@ -51,6 +54,11 @@ void registerShipSystemComponents()
     registerComponentType<cp::Weapons>();
     registerComponentType<cp::RecoilApplyer>();
     registerComponentType<cp::DamageMultiplier>();
+
+    // Turrets.
+    registerComponentType<cp::Turret>();
+    registerComponentType<cp::TurretAI>();
+    registerComponentType<cp::Turrets>();
 
     // Crew facilities.
     registerComponentType<cp::Academy>();

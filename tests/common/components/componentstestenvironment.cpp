@@ -2,6 +2,7 @@
 // entities, as the programs do at start-up.
 #include "common/components/spatial/spatialcomponents.h"
 #include "common/components/systems/shipsystemcomponents.h"
+#include "tests/support/model/scriptcallbackstandin.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@ public:
     {
         registerSpatialComponents();
         registerShipSystemComponents();
+        test::registerScriptCallbackStandIn();
     }
 };
 

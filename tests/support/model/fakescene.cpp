@@ -2,6 +2,7 @@
 
 #include "common/components/combat/shotintersection.h"
 #include "common/entity/entity.h"
+#include "common/entity/entitydescriptor.h"
 #include "common/entity/entitytype.h"
 
 #include <stdexcept>
@@ -57,13 +58,25 @@ void FakeScene::addEntityRemovedListener(cp::BaseComponent* component)
 
 void FakeScene::addEntity(Entity& entity)
 {
+    enterLists(entity);
+    entity.setScene(this);
+    tellEntityAdded(entity);
+}
+
+void FakeScene::enterLists(Entity& entity)
+{
     for (cp::BaseComponent* component : entity.getComponents())
     {
         componentLists.add(component);
         inScene.insert(component);
     }
     entities[entity.getIndex()] = &entity;
-    entity.setScene(this);
+    sentinels[&entity] = std::make_shared<ReferenceSentinel>();
+    fileUnderFaction(entity);
+}
+
+void FakeScene::tellEntityAdded(Entity& entity)
+{
     const ComponentSet listeners = entityAddedListeners;
     for (cp::BaseComponent* listener : listeners)
         listener->onEntityAdded(entity);
@@ -89,6 +102,8 @@ void FakeScene::removeEntity(Entity& entity)
     spheres.erase(&entity);
     if (auto* shot = entity.findComponent<cp::ShotIntersection>())
         shotIntersections.erase(shot);
+    sentinels.erase(&entity);
+    removeFromFactions(entity);
     const ComponentSet listeners = entityRemovedListeners;
     for (cp::BaseComponent* listener : listeners)
         listener->onEntityRemoved(entity);
@@ -102,8 +117,8 @@ Entity* FakeScene::createEntity(EntityDescriptor&& descriptor)
     entity->takeOverDescriptor(std::move(descriptor));
     addEntity(*entity);
     entity->onAddedToScene();
-    createdEntities.push_back(std::move(entity));
-    return createdEntities.back().get();
+    created.push_back(std::move(entity));
+    return created.back().get();
 }
 
 void FakeScene::advance(double seconds)
@@ -159,6 +174,99 @@ std::vector<Entity*> FakeScene::getEntitiesByComponent(int componentType) const
             result.push_back(entity);
     }
     return result;
+}
+
+void FakeScene::updateEntityFaction(Entity* entity)
+{
+    factionUpdates.push_back(entity);
+    if (sentinels.contains(entity))
+    {
+        removeFromFactions(*entity);
+        fileUnderFaction(*entity);
+    }
+}
+
+void FakeScene::fileUnderFaction(Entity& entity)
+{
+    entitiesByFaction[entity.getFactionIndex()].insert(&entity);
+}
+
+void FakeScene::removeFromFactions(const Entity& entity)
+{
+    for (auto& [faction, members] : entitiesByFaction)
+        members.erase(const_cast<Entity*>(&entity));
+}
+
+namespace
+{
+
+template <class Map>
+const typename Map::mapped_type& entryOrEmpty(const Map& map, int key)
+{
+    static const typename Map::mapped_type none;
+    const auto found = map.find(key);
+    return found == map.end() ? none : found->second;
+}
+
+} // namespace
+
+const boost::container::flat_set<Entity*>& FakeScene::getEnemies(int factionIndex) const
+{
+    return entryOrEmpty(enemies, factionIndex);
+}
+
+const boost::container::flat_set<ut::uuid>& FakeScene::getAllyIds(int factionIndex) const
+{
+    return entryOrEmpty(allyIds, factionIndex);
+}
+
+const boost::container::flat_set<Entity*>& FakeScene::getEntitiesByFaction(int factionIndex) const
+{
+    return entryOrEmpty(entitiesByFaction, factionIndex);
+}
+
+bool FakeScene::isEntityOfFaction(int factionIndex, const ut::uuid& index) const
+{
+    const Entity* entity = getEntity(index);
+    return entity && getEntitiesByFaction(factionIndex).contains(const_cast<Entity*>(entity));
+}
+
+bool FakeScene::containsEntity(const Entity* entity) const
+{
+    return sentinels.contains(entity);
+}
+
+bool FakeScene::isSetForDeletion(const Entity* entity) const
+{
+    for (const auto& [deleted, reason] : deletions)
+    {
+        if (deleted == entity)
+            return true;
+    }
+    return false;
+}
+
+Entity* FakeScene::createEntity(const EntityDescriptor& descriptor)
+{
+    // Bound to the scene before its set-up, as the scene's own entities are.
+    EntityDescriptor copy(descriptor);
+    copy.index = ut::uuid::random();
+    auto entity = std::make_unique<Entity>(this);
+    entity->assignFromDescriptor(copy);
+    enterLists(*entity);
+    tellEntityAdded(*entity);
+    entity->onAddedToScene();
+    created.push_back(std::move(entity));
+    return created.back().get();
+}
+
+EntityReference FakeScene::getEntityReference(const ut::uuid& index) const
+{
+    Entity* entity = getEntity(index);
+    const auto found = sentinels.find(entity);
+    if (!entity || found == sentinels.end())
+        return EntityReference();
+    return EntityReference(found->second, entity, entity->getIndex());
 }
 
 } // namespace test

@@ -3,6 +3,7 @@
 #include "common/entity/entity.h"
 #include "common/entity/entitydescriptor.h"
 #include "common/entity/iscene.h"
+#include "common/entity/references.h"
 #include "common/util/math/sphere.h"
 #include "common/util/uuid.h"
 #include "common/world/items/beam.h"
@@ -55,7 +56,8 @@ public:
     void addShotIntersection(IShotIntersection* intersection) override { shotIntersections.insert(intersection); }
     void removeShotIntersection(IShotIntersection* intersection) override { shotIntersections.erase(intersection); }
     void setForDeletion(Entity* entity, int reason) override { deletions.emplace_back(entity, reason); }
-    void updateEntityFaction(Entity* entity) override { factionUpdates.push_back(entity); }
+    // Logs the entity and files it under its current faction.
+    void updateEntityFaction(Entity* entity) override;
     IGameContext* getGameContext() const override { return gameContext; }
 
     Entity* getEntity(const ut::uuid& index) const override;
@@ -65,9 +67,10 @@ public:
     void addEntityRemovedListener(cp::BaseComponent* component) override;
 
     // Enters every component of the entity in its list and the entity under
-    // its index, sets the entity's scene, then tells the entity-added
-    // listeners. The reverse takes the entity and its components out of every
-    // set, tells the entity-removed listeners and clears the entity's scene.
+    // its index and faction, gives it a reference sentinel, sets the entity's
+    // scene, then tells the entity-added listeners. The reverse takes the
+    // entity and its components out of every set, releases its sentinel,
+    // tells the entity-removed listeners and clears the entity's scene.
     // Neither initialises.
     void addEntity(Entity& entity);
     void removeEntity(Entity& entity);
@@ -132,9 +135,9 @@ public:
     // Attacked entity's index to its attackers' indexes.
     std::map<ut::uuid, std::vector<ut::uuid>> attackers;
 
-    // Owns the entities it creates, in creation order.
+    // Takes the descriptor's components over into a new entity with a random
+    // index, added and told it was added; kept in `created`.
     Entity* createEntity(EntityDescriptor&& descriptor) override;
-    std::vector<std::unique_ptr<Entity>> createdEntities;
 
 private:
     template <class T>
@@ -144,6 +147,35 @@ private:
         shots.push_back(std::move(shot));
         return raw;
     }
+
+public:
+    // Enemies and ally indexes as the tests set them, by faction.
+    const boost::container::flat_set<Entity*>& getEnemies(int factionIndex) const override;
+    const boost::container::flat_set<ut::uuid>& getAllyIds(int factionIndex) const override;
+    // Kept by addEntity, removeEntity and updateEntityFaction.
+    const boost::container::flat_set<Entity*>& getEntitiesByFaction(int factionIndex) const override;
+    bool isEntityOfFaction(int factionIndex, const ut::uuid& index) const override;
+    bool containsEntity(const Entity* entity) const override;
+    // Whether setForDeletion was asked for the entity.
+    bool isSetForDeletion(const Entity* entity) const override;
+    // Records the descriptor's kind of entity as a new entity owned by the
+    // scene: clones of its components, a random index, initialised, added.
+    Entity* createEntity(const EntityDescriptor& descriptor) override;
+    EntityReference getEntityReference(const ut::uuid& index) const override;
+
+    std::map<int, boost::container::flat_set<Entity*>> enemies;
+    std::map<int, boost::container::flat_set<ut::uuid>> allyIds;
+    // The entities made by createEntity, in creation order.
+    std::vector<std::unique_ptr<Entity>> created;
+
+private:
+    void enterLists(Entity& entity);
+    void tellEntityAdded(Entity& entity);
+    void fileUnderFaction(Entity& entity);
+    void removeFromFactions(const Entity& entity);
+
+    std::map<int, boost::container::flat_set<Entity*>> entitiesByFaction;
+    std::map<const Entity*, std::shared_ptr<ReferenceSentinel>> sentinels;
 };
 
 } // namespace test

@@ -115,9 +115,9 @@ TEST_F(Launching, ThePilotFiresEachLoadedShaftOfItsActiveGroupsOnceEveryFourSeco
     unit()->activeWeaponGroups.reset().set(1).set(2);
 
     launcher()->update(0.5f);
-    ASSERT_EQ(scene.createdEntities.size(), 2u);
-    EXPECT_EQ(scene.createdEntities[0]->findComponent<cp::Torpedo>()->torpedoTemplate.type, 0);
-    EXPECT_EQ(scene.createdEntities[1]->findComponent<cp::Torpedo>()->torpedoTemplate.type, 1);
+    ASSERT_EQ(scene.created.size(), 2u);
+    EXPECT_EQ(scene.created[0]->findComponent<cp::Torpedo>()->torpedoTemplate.type, 0);
+    EXPECT_EQ(scene.created[1]->findComponent<cp::Torpedo>()->torpedoTemplate.type, 1);
     EXPECT_EQ(launches.launched.size(), 2u);
     for (int shaft : {2, 3, 4})
         EXPECT_EQ(launcher()->getNumTorpedoes(shaft), 1) << shaft;
@@ -125,10 +125,10 @@ TEST_F(Launching, ThePilotFiresEachLoadedShaftOfItsActiveGroupsOnceEveryFourSeco
     launcher()->addTorpedo(0, torpedo(7));
     for (int step = 2; step <= 8; ++step)
         launcher()->update(0.5f);
-    EXPECT_EQ(scene.createdEntities.size(), 2u);
+    EXPECT_EQ(scene.created.size(), 2u);
     launcher()->update(0.5f); // four seconds after the first shot
-    ASSERT_EQ(scene.createdEntities.size(), 3u);
-    EXPECT_EQ(scene.createdEntities[2]->findComponent<cp::Torpedo>()->torpedoTemplate.type, 7);
+    ASSERT_EQ(scene.created.size(), 3u);
+    EXPECT_EQ(scene.created[2]->findComponent<cp::Torpedo>()->torpedoTemplate.type, 7);
 }
 
 TEST_F(Launching, AClientRemovesTheFiredTorpedoButMakesNoEntity)
@@ -140,7 +140,7 @@ TEST_F(Launching, AClientRemovesTheFiredTorpedoButMakesNoEntity)
     unit()->activeWeaponGroups.reset().set(1);
     launcher()->update(0.05f);
     EXPECT_EQ(launcher()->getNumTorpedoes(), 0u);
-    EXPECT_TRUE(scene.createdEntities.empty());
+    EXPECT_TRUE(scene.created.empty());
     EXPECT_TRUE(launches.launched.empty());
 }
 
@@ -156,7 +156,7 @@ TEST_F(Launching, TheAILaunchesFromStorageOnlyForAICraftsAndWaitsWithItsSelectio
     launcher()->requestLaunch();
     launcher()->update(1.0f);
     EXPECT_FALSE(launcher()->isLaunchRequested());
-    EXPECT_TRUE(scene.createdEntities.empty());
+    EXPECT_TRUE(scene.created.empty());
     EXPECT_EQ(launcher()->getLaunchCooldown(), start - 1.0f);
 
     launcher()->setLaunchCooldown(0.0f);
@@ -166,11 +166,11 @@ TEST_F(Launching, TheAILaunchesFromStorageOnlyForAICraftsAndWaitsWithItsSelectio
     EXPECT_EQ(launcher()->getNextLaunchTorpedo()->type, 4);
     launcher()->requestLaunch();
     launcher()->update(1.0f);
-    ASSERT_EQ(scene.createdEntities.size(), 1u);
+    ASSERT_EQ(scene.created.size(), 1u);
     EXPECT_EQ(launcher()->getLaunchCooldown(), 14.0f);
     EXPECT_EQ(launcher()->getNumTorpedoes(), 0u);
     // Out of the root block towards the craft's -X, pointing along its +Z.
-    const Entity& launched = *scene.createdEntities[0];
+    const Entity& launched = *scene.created[0];
     EXPECT_NEAR(launched.getLook().z, 1.0f, 1e-6f);
     EXPECT_NEAR(launched.getPreciseVelocity().x, -10.0, 1e-5);
     // A pirate torpedo on Beginner flies at 0.4 of its speed.
@@ -189,8 +189,8 @@ TEST_F(Launching, APlayerCraftLaunchesForTheAIOnlyFromItsShafts)
     EXPECT_TRUE(launcher()->launchNext(15.0f));
     EXPECT_EQ(launcher()->getNumTorpedoes(Launcher::Storage), 1);
     EXPECT_EQ(launcher()->getLaunchCooldown(), 15.0f);
-    ASSERT_EQ(scene.createdEntities.size(), 1u);
-    EXPECT_EQ(scene.createdEntities[0]->findComponent<cp::Torpedo>()->torpedoTemplate.type, 6);
+    ASSERT_EQ(scene.created.size(), 1u);
+    EXPECT_EQ(scene.created[0]->findComponent<cp::Torpedo>()->torpedoTemplate.type, 6);
 }
 
 TEST_F(Launching, ATorpedoStartsInItsShaftAndDriftsClearAtTenMetresPerSecond)
