@@ -1,0 +1,11 @@
+#include "common/components/crew/crewcomponents.h"
+
+#include "common/components/crew/crewpayday.h"
+#include "common/components/systems/shipsystemcomponents.h"
+#include "common/entity/componentregistry.h"
+
+void registerCrewComponents()
+{
+    registerShipSystemComponents();
+    registerComponentType<cp::CrewPayday>();
+}
