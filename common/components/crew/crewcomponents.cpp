@@ -1,5 +1,6 @@
 #include "common/components/crew/crewcomponents.h"
 
+#include "common/components/crew/cargobay.h"
 #include "common/components/crew/crewpayday.h"
 #include "common/components/systems/shipsystemcomponents.h"
 #include "common/entity/componentregistry.h"
@@ -8,4 +9,5 @@ void registerCrewComponents()
 {
     registerShipSystemComponents();
     registerComponentType<cp::CrewPayday>();
+    registerComponentType<cp::CargoBay>();
 }
