@@ -2,6 +2,7 @@
 
 #include "common/components/crew/cargobay.h"
 #include "common/components/crew/crewpayday.h"
+#include "common/components/crew/mineablematerial.h"
 #include "common/components/systems/shipsystemcomponents.h"
 #include "common/entity/componentregistry.h"
 
@@ -10,4 +11,5 @@ void registerCrewComponents()
     registerShipSystemComponents();
     registerComponentType<cp::CrewPayday>();
     registerComponentType<cp::CargoBay>();
+    registerComponentType<cp::MineableMaterial>();
 }
