@@ -2,6 +2,7 @@
 
 #include "common/components/crew/cargobay.h"
 #include "common/components/crew/crewpayday.h"
+#include "common/components/crew/loot.h"
 #include "common/components/crew/mineablematerial.h"
 #include "common/components/systems/shipsystemcomponents.h"
 #include "common/entity/componentregistry.h"
@@ -12,4 +13,8 @@ void registerCrewComponents()
     registerComponentType<cp::CrewPayday>();
     registerComponentType<cp::CargoBay>();
     registerComponentType<cp::MineableMaterial>();
+    registerComponentType<cp::CargoLoot>();
+    registerComponentType<cp::CrewLoot>();
+    registerComponentType<cp::MoneyLoot>();
+    registerComponentType<cp::ResourceLoot>();
 }
