@@ -1,5 +1,6 @@
 #include "common/components/crew/crewcomponents.h"
 
+#include "common/components/crew/boarding.h"
 #include "common/components/crew/cargobay.h"
 #include "common/components/crew/crewpayday.h"
 #include "common/components/crew/loot.h"
@@ -17,4 +18,5 @@ void registerCrewComponents()
     registerComponentType<cp::CrewLoot>();
     registerComponentType<cp::MoneyLoot>();
     registerComponentType<cp::ResourceLoot>();
+    registerComponentType<cp::Boarding>();
 }
