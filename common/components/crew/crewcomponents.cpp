@@ -4,6 +4,8 @@
 #include "common/components/crew/cargobay.h"
 #include "common/components/crew/crewpayday.h"
 #include "common/components/crew/loot.h"
+#include "common/components/crew/lootattractor.h"
+#include "common/components/crew/lootphysics.h"
 #include "common/components/crew/mineablematerial.h"
 #include "common/components/systems/shipsystemcomponents.h"
 #include "common/entity/componentregistry.h"
@@ -19,4 +21,6 @@ void registerCrewComponents()
     registerComponentType<cp::MoneyLoot>();
     registerComponentType<cp::ResourceLoot>();
     registerComponentType<cp::Boarding>();
+    registerComponentType<cp::LootPhysics>();
+    registerComponentType<cp::LootAttractor>();
 }

@@ -1,5 +1,6 @@
 #include "tests/support/model/fakescene.h"
 
+#include "common/components/crew/lootattractor.h"
 #include "common/entity/entity.h"
 #include "common/entity/entitytype.h"
 
@@ -145,6 +146,20 @@ std::vector<Entity*> FakeScene::getEntitiesByComponent(int componentType) const
             result.push_back(entity);
     }
     return result;
+}
+
+} // namespace test
+
+namespace test
+{
+
+void FakeScene::recomputeMaxLootAttractorRange(float range)
+{
+    if (range != lootRange)
+        return;
+    lootRange = 0.0f;
+    for (const cp::LootAttractor* attractor : getComponents<cp::LootAttractor>())
+        lootRange = std::max(lootRange, attractor->getRange());
 }
 
 } // namespace test

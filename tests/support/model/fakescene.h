@@ -9,6 +9,7 @@
 
 #include <boost/container/flat_set.hpp>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -138,6 +139,18 @@ private:
         shots.push_back(std::move(shot));
         return raw;
     }
+
+public:
+    bool isUnattended() const override { return unattended; }
+    bool hasPlayers() const override { return playersPresent; }
+    float maxLootAttractorRange() const override { return lootRange; }
+    void raiseMaxLootAttractorRange(float range) override { lootRange = std::max(lootRange, range); }
+    // Over the loot attractors in the component lists.
+    void recomputeMaxLootAttractorRange(float range) override;
+
+    bool unattended = false;
+    bool playersPresent = false;
+    float lootRange = 0.0f;
 };
 
 } // namespace test
