@@ -220,6 +220,34 @@ TEST(CargoBay, TakesOnlyRulesFromTheCraftsPilotOrOwner)
     EXPECT_EQ(bay->getRules(), 0x3Fu);
 }
 
+TEST(CargoBay, TakesRulesFromAPlayerSeatedInTheCraft)
+{
+    Entity craft;
+    static_cast<cp::Owner*>(craft.addComponent(cp::Owner::Type))->setFactionIndex(4);
+    auto* unit = static_cast<cp::ControlUnit*>(craft.addComponent(cp::ControlUnit::Type));
+    auto* bay = static_cast<cp::CargoBay*>(craft.addComponent(cp::CargoBay::Type));
+    craft.initialize();
+    ASSERT_TRUE(unit->enterSeat(9));
+    DataStream update;
+    update << uint32_t(2) << uint64_t(0x02);
+    bay->readClientUpdate(update, 9);
+    EXPECT_EQ(bay->getRules(), 0x02u);
+}
+
+TEST(CrewCargoAndLootComponents, RefuseUpdatesFromClients)
+{
+    for (int type : {202, 217, 228, 400, 450, 451, 453, 454, 457, 225})
+    {
+        Entity entity;
+        entity.addComponent(cp::Owner::Type);
+        cp::BaseComponent* component = entity.addComponent(type);
+        entity.initialize();
+        DataStream update;
+        update << uint32_t(2) << uint64_t(0x3F) << uint64_t(0) << uint64_t(0);
+        EXPECT_THROW(component->readClientUpdate(update, 0), std::runtime_error) << type;
+    }
+}
+
 TEST(CargoBay, FollowsThePlansCargoHoldUnlessFixed)
 {
     Entity craft;
