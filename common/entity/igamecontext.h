@@ -2,7 +2,10 @@
 
 #include "common/entity/relation.h"
 
+#include <vector>
+
 class Coordinates;
+class Entity;
 class IFaction;
 class IPlayer;
 
@@ -36,4 +39,6 @@ public:
     // Whether both sectors and every sector on the straight line between them
     // are passable; true without a galaxy map.
     virtual bool isPathPassable(const Coordinates& /*from*/, const Coordinates& /*to*/) const { return true; }
+    // The players whose current craft is the entity; none by default.
+    virtual std::vector<IPlayer*> getPilots(const Entity& /*craft*/) const { return {}; }
 };

@@ -164,4 +164,17 @@ public:
     // The entity of that index as a reference that expires when the entity
     // leaves the scene; the empty reference for an unknown index.
     virtual EntityReference getEntityReference(const ut::uuid& index) const = 0;
+    // Crews, cargo and loot.
+    // A server sector without players that runs its weak update.
+    virtual bool isUnattended() const = 0;
+    // The client's scene always; a server sector while players are in it.
+    // The caller holds the scene's mutex.
+    virtual bool hasPlayers() const = 0;
+    // The largest attraction range of the loot attractors in the scene, the
+    // radius of every loot search. Raising keeps the larger value; a
+    // recompute with the current maximum takes the largest range of the
+    // attractors that remain, and with any other value does nothing.
+    virtual float maxLootAttractorRange() const = 0;
+    virtual void raiseMaxLootAttractorRange(float range) = 0;
+    virtual void recomputeMaxLootAttractorRange(float range) = 0;
 };

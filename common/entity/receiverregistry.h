@@ -10,12 +10,14 @@ namespace cp
 {
 
 // The receivers of one notification interface of a component: pairs of
-// priority and receiver, the highest priority first and equal priorities by
-// descending receiver address; a pair registered twice is kept once. Receivers
+// priority and receiver in Order, by default the highest priority first and
+// equal priorities by descending receiver address (std::less<> gives the
+// lowest first, equal ones by ascending address); a pair registered twice is
+// kept once. Receivers
 // are not owned: they are sibling components that register in their own
 // `connect` and live as long as the sender. A component's copy starts with an
 // empty registry.
-template <class Receiver>
+template <class Receiver, class Order = std::greater<>>
 class ReceiverRegistry
 {
 public:
@@ -44,7 +46,7 @@ public:
     std::size_t size() const { return entries.size(); }
 
 private:
-    using Entries = boost::container::flat_set<std::pair<int32_t, Receiver*>, std::greater<>>;
+    using Entries = boost::container::flat_set<std::pair<int32_t, Receiver*>, Order>;
     Entries entries;
 };
 

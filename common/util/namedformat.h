@@ -37,6 +37,16 @@ struct NamedFormat
     bool operator==(const NamedFormat& other) const = default;
 };
 
+// A text with positional values ("%s", "%1%"), untranslated, for error and
+// payment messages that the reader translates.
+struct Format
+{
+    std::string text;
+    std::vector<PluralForm> arguments;
+
+    bool operator==(const Format& other) const = default;
+};
+
 // The text in the active language with each value, translated, put in at its
 // "${name}", argument by argument in list order. A placeholder without a value
 // stays; a value without a placeholder is ignored.

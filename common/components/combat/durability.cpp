@@ -119,8 +119,8 @@ bool Durability::computeLogoutProtection() const
     const IScene* scene = getScene();
     if (!entity || !scene || !scene->isServerSector())
         return false;
-    const GameSettings& settings = GameSettings::current();
-    if (!settings.getLogoutInvincibility())
+    const auto settings = GameSettings::current();
+    if (!settings->logoutInvincibility)
         return false;
     const Owner* owner = entity->findComponent<Owner>();
     if (!owner || !(owner->isPlayerOwned() || owner->isAllianceOwned()))
@@ -133,7 +133,7 @@ bool Durability::computeLogoutProtection() const
     if (!player)
         return false;
     const double offline = context->getSecondsSince(double(player->getLogoutTimeStamp()));
-    if (!(offline >= double(settings.getLogoutInvincibilityDelay())))
+    if (!(offline >= double(settings->logoutInvincibilityDelay)))
         return false;
     if (const DamageContributors* contributors = entity->findComponent<DamageContributors>())
         return contributors->getTimeSinceLastDamage() >= recentAttackSeconds;

@@ -188,6 +188,20 @@ Turrets::CrewAmounts Turrets::getCrewRequirement(const Turret& turret) const
     return requirement;
 }
 
+Turrets::CrewAmounts Turrets::getRequiredCrew() const
+{
+    CrewAmounts required;
+    for (const Turret* turret : turrets)
+    {
+        for (const auto& [profession, amount] : getCrewRequirement(*turret))
+        {
+            if (amount != 0.0f)
+                required[profession] += amount;
+        }
+    }
+    return required;
+}
+
 void Turrets::updateOperability()
 {
     Entity* craft = getEntity();
@@ -202,16 +216,7 @@ void Turrets::updateOperability()
     CrewAmounts pool;
     if (crew)
     {
-        CrewAmounts requiredByTurrets;
-        for (const Turret* turret : turrets)
-        {
-            for (const auto& [profession, amount] : getCrewRequirement(*turret))
-            {
-                if (amount != 0.0f)
-                    requiredByTurrets[profession] += amount;
-            }
-        }
-        const CrewAmounts nonTurret = subtract(crew->getRequiredCrew(), requiredByTurrets);
+        const CrewAmounts nonTurret = subtract(crew->getRequiredCrew(), getRequiredCrew());
         CrewAmounts workforce;
         for (int32_t profession = 0; profession < CrewProfession::Number; ++profession)
             workforce[profession] = crew->getWorkforce(profession, true, true);

@@ -158,6 +158,8 @@ public:
     // A turret's crew requirement: the workforce of its own crew by
     // profession, the per-turret stat bonuses of the craft applied.
     CrewAmounts getCrewRequirement(const Turret& turret) const;
+    // The crews of all turrets, summed by profession.
+    CrewAmounts getRequiredCrew() const;
     // The largest weapons reach over the turrets; 0 without.
     float getMaxReach() const;
 

@@ -1,9 +1,18 @@
 #pragma once
 
+#include "common/util/math/color.h"
+
 #include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+class IInDataStream;
+class IOutDataStream;
 
 // One of the thirteen professions of crew members, 0 to 12. Holds any number
-// unchecked; isValid tells whether it names a profession.
+// unchecked; isValid tells whether it names a profession, and the property
+// getters throw std::runtime_error "unknown profession type: <n>" for others.
 struct CrewProfession
 {
     // The profession numbers, as scripts know them.
@@ -29,6 +38,8 @@ struct CrewProfession
     CrewProfession(int32_t type) : type(type) {}
 
     static bool isValid(int32_t type) { return uint32_t(type) < uint32_t(Number); }
+    // The thirteen professions in number order.
+    static const std::vector<CrewProfession>& getAll();
 
     // Whether untrained crewmen may be moved into it (engineer, gunner, miner,
     // mechanic, sergeant, lieutenant); false for numbers outside 0..12.
@@ -48,7 +59,25 @@ struct CrewProfession
         }
     }
 
+    // The translated name for count members; withCount gives "3 Engineers".
+    std::string getName(int count, bool withCount) const;
+    // The plural label ("Engineers"), translated.
+    std::string getPluralLabel() const;
+    std::string getDescription() const;
+    // Whole credits: the hiring price and the salary of one pay period.
+    int getPrice() const;
+    int getSalary() const;
+    // Relative to the data folder.
+    std::string getIcon() const;
+    Color getColor() const;
+
     auto operator<=>(const CrewProfession&) const = default;
 
     int32_t type = None;
 };
+
+// The plural label.
+std::ostream& operator<<(std::ostream& out, const CrewProfession& profession);
+// The number as four bytes; read unchecked.
+IOutDataStream& operator<<(IOutDataStream& out, const CrewProfession& profession);
+IInDataStream& operator>>(IInDataStream& in, CrewProfession& profession);

@@ -207,7 +207,9 @@ float Engine::getSectorSpeedFactor(const Coordinates& sector)
     const float x = float(sector.x);
     const float y = float(sector.y);
     const float d = std::sqrt(x * x + y * y);
-    switch (GameSettings::current().getDifficulty())
+    // Levels outside -3..3 count as Veteran.
+    const int32_t difficulty = GameSettings::current()->difficulty;
+    switch (difficulty >= -3 && difficulty <= 3 ? difficulty : 0)
     {
     case -3:
         return 1.0f;

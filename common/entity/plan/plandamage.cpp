@@ -36,6 +36,13 @@ T* findSibling(const Plan& plan)
     return entity ? entity->findComponent<T>() : nullptr;
 }
 
+// The current difficulty; levels outside -3..3 count as Veteran.
+int32_t difficultyLevel()
+{
+    const int32_t difficulty = GameSettings::current()->difficulty;
+    return difficulty >= -3 && difficulty <= 3 ? difficulty : 0;
+}
+
 glm::vec3 centerOf(const BlockPlanItem& item)
 {
     const Box& box = item.block.getBox();
@@ -82,7 +89,7 @@ void Plan::inflictDamage(float amount, int32_t damageSource, int32_t damageType,
         if (getEntity()->isAIOwned())
             allowed = hull->getFraction() <= 1.0f;
         else if (preventPlayerBlockDestruction && damageSource != collisionSource)
-            allowed = getPlayerBlockDestructionThreshold(GameSettings::current().getDifficulty()) > hull->getFraction();
+            allowed = getPlayerBlockDestructionThreshold(difficultyLevel()) > hull->getFraction();
     }
     if (const StructuralIntegrity* integrity = findSibling<StructuralIntegrity>(*this))
     {

@@ -1,14 +1,24 @@
 #include "common/world/rules/gamesettings.h"
 
-#include <algorithm>
+#include <atomic>
 
-void GameSettings::setDifficulty(int32_t value)
+namespace
 {
-    difficulty.store(std::clamp(value, -3, 3));
+
+std::atomic<std::shared_ptr<const GameSettings>>& published()
+{
+    static std::atomic<std::shared_ptr<const GameSettings>> settings{std::make_shared<const GameSettings>()};
+    return settings;
 }
 
-GameSettings& GameSettings::current()
+} // namespace
+
+std::shared_ptr<const GameSettings> GameSettings::current()
 {
-    static GameSettings settings;
-    return settings;
+    return published().load();
+}
+
+void GameSettings::apply() const
+{
+    published().store(std::make_shared<const GameSettings>(*this));
 }

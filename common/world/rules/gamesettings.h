@@ -1,31 +1,29 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
+#include <memory>
 
-// The settings of the running galaxy as far as the shared model reads them.
-// One instance serves the process; the program sets it up when a galaxy
-// starts, and rules read it from any thread.
+// The rules of the running galaxy as far as the shared model reads them: a
+// plain value. The program makes a set current with apply, and rules read the
+// current set from any thread through current(), which hands out an
+// immutable snapshot; applying publishes a new one atomically.
 class GameSettings
 {
 public:
-    // -3 (easiest) to 3 (hardest); values outside are clamped.
-    int32_t getDifficulty() const { return difficulty.load(); }
-    void setDifficulty(int32_t value);
+    // "Game.Difficulty": -3 (Beginner) to 3 (Insane), stored as given;
+    // readers treat other values as 0 (Veteran).
+    int32_t difficulty = 0;
+    // "Game.LogoutInvincibility": the crafts of a player who logged out
+    // become invincible, after "Game.LogoutInvincibilityDelay" seconds.
+    bool logoutInvincibility = true;
+    uint64_t logoutInvincibilityDelay = 30;
+    // "Game.DevMode": development mode (debug scripts on entities).
+    bool devMode = false;
 
-    // Whether the crafts of a player who logged out become invincible
-    // ("Game.LogoutInvincibility"), and after how many seconds offline
-    // ("Game.LogoutInvincibilityDelay").
-    bool getLogoutInvincibility() const { return logoutInvincibility.load(); }
-    void setLogoutInvincibility(bool value) { logoutInvincibility.store(value); }
-    uint64_t getLogoutInvincibilityDelay() const { return logoutInvincibilityDelay.load(); }
-    void setLogoutInvincibilityDelay(uint64_t seconds) { logoutInvincibilityDelay.store(seconds); }
+    // The current settings; the defaults until a set is applied.
+    static std::shared_ptr<const GameSettings> current();
+    // Makes a copy of these settings the current ones.
+    void apply() const;
 
-    // The active settings.
-    static GameSettings& current();
-
-private:
-    std::atomic<int32_t> difficulty{0};
-    std::atomic<bool> logoutInvincibility{true};
-    std::atomic<uint64_t> logoutInvincibilityDelay{30};
+    bool operator==(const GameSettings& other) const = default;
 };

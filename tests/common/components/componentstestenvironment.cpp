@@ -1,5 +1,6 @@
 // Every test program registers the component classes before it makes
 // entities, as the programs do at start-up.
+#include "common/components/crew/crewcomponents.h"
 #include "common/components/spatial/spatialcomponents.h"
 #include "common/components/systems/shipsystemcomponents.h"
 #include "tests/support/model/scriptcallbackstandin.h"
@@ -17,6 +18,7 @@ public:
         registerSpatialComponents();
         registerShipSystemComponents();
         test::registerScriptCallbackStandIn();
+        registerCrewComponents();
     }
 };
 

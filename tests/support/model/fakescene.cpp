@@ -1,6 +1,7 @@
 #include "tests/support/model/fakescene.h"
 
 #include "common/components/combat/shotintersection.h"
+#include "common/components/crew/lootattractor.h"
 #include "common/entity/entity.h"
 #include "common/entity/entitydescriptor.h"
 #include "common/entity/entitytype.h"
@@ -267,6 +268,20 @@ EntityReference FakeScene::getEntityReference(const ut::uuid& index) const
     if (!entity || found == sentinels.end())
         return EntityReference();
     return EntityReference(found->second, entity, entity->getIndex());
+}
+
+} // namespace test
+
+namespace test
+{
+
+void FakeScene::recomputeMaxLootAttractorRange(float range)
+{
+    if (range != lootRange)
+        return;
+    lootRange = 0.0f;
+    for (const cp::LootAttractor* attractor : getComponents<cp::LootAttractor>())
+        lootRange = std::max(lootRange, attractor->getRange());
 }
 
 } // namespace test

@@ -12,6 +12,7 @@
 
 #include <boost/container/flat_set.hpp>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -176,6 +177,16 @@ private:
 
     std::map<int, boost::container::flat_set<Entity*>> entitiesByFaction;
     std::map<const Entity*, std::shared_ptr<ReferenceSentinel>> sentinels;
+    bool isUnattended() const override { return unattended; }
+    bool hasPlayers() const override { return playersPresent; }
+    float maxLootAttractorRange() const override { return lootRange; }
+    void raiseMaxLootAttractorRange(float range) override { lootRange = std::max(lootRange, range); }
+    // Over the loot attractors in the component lists.
+    void recomputeMaxLootAttractorRange(float range) override;
+
+    bool unattended = false;
+    bool playersPresent = false;
+    float lootRange = 0.0f;
 };
 
 } // namespace test

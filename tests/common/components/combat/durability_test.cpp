@@ -561,8 +561,7 @@ TEST(Durability, LogoutProtectionHoldsOnlyWhenEveryConditionHolds)
 {
     LogoutGame game;
     game.alliance.player = false;
-    const bool settingBefore = GameSettings::current().getLogoutInvincibility();
-    const uint64_t delayBefore = GameSettings::current().getLogoutInvincibilityDelay();
+    const GameSettings before = *GameSettings::current();
 
     struct Case
     {
@@ -603,8 +602,10 @@ TEST(Durability, LogoutProtectionHoldsOnlyWhenEveryConditionHolds)
         scene.addEntity(enemy);
         craft.initialize();
         owner->setFactionIndex(c.owner);
-        GameSettings::current().setLogoutInvincibility(c.setting);
-        GameSettings::current().setLogoutInvincibilityDelay(30);
+        GameSettings settings = before;
+        settings.logoutInvincibility = c.setting;
+        settings.logoutInvincibilityDelay = 30;
+        settings.apply();
         game.online = c.online;
         game.now = c.now;
         if (c.attackedRecently)
@@ -613,15 +614,16 @@ TEST(Durability, LogoutProtectionHoldsOnlyWhenEveryConditionHolds)
         EXPECT_EQ(hull->isLogoutProtected(), c.expected) << c.name;
         EXPECT_EQ(hull->isInvincible(), c.expected) << c.name;
     }
-    GameSettings::current().setLogoutInvincibility(settingBefore);
-    GameSettings::current().setLogoutInvincibilityDelay(delayBefore);
+    before.apply();
 }
 
 TEST(Durability, LogoutProtectionIsWorkedOutOnceBetweenUpdates)
 {
     LogoutGame game;
-    const bool settingBefore = GameSettings::current().getLogoutInvincibility();
-    GameSettings::current().setLogoutInvincibility(true);
+    const GameSettings before = *GameSettings::current();
+    GameSettings settings = before;
+    settings.logoutInvincibility = true;
+    settings.apply();
     test::FakeScene scene;
     scene.serverSector = true;
     scene.gameContext = &game;
@@ -641,7 +643,7 @@ TEST(Durability, LogoutProtectionIsWorkedOutOnceBetweenUpdates)
     EXPECT_FALSE(hull->isLogoutProtected());
     hull->inflictDamage(10.0, DamageSource::Weaponry, DamageType::Physical, ut::uuid(4, 4));
     EXPECT_EQ(hull->getDurability(), 90.0);
-    GameSettings::current().setLogoutInvincibility(settingBefore);
+    before.apply();
 }
 
 } // namespace

@@ -128,9 +128,9 @@ TEST_F(TurretsOfACraft, TurretsWithoutTheirCrewStayUnmanned)
 
     craft.craft.getComponent<cp::Crew>()->add(1, cp::Crew::CrewMan(CrewProfession::Gunner));
     EXPECT_EQ(manned(), (std::vector<bool>{true}));
-    // The gunner is needed elsewhere on the craft as well.
-    craft.craft.getComponent<cp::Crew>()->setRequiredCrew({{CrewProfession::Gunner, 2.0f}});
-    EXPECT_EQ(manned(), (std::vector<bool>{false}));
+    // A second gunner turret finds no gunner left for it.
+    craft.mount(gunnerTurret, 2);
+    EXPECT_EQ(manned(), (std::vector<bool>{true, false}));
 }
 
 TEST_F(TurretsOfACraft, GroupZeroIsAlwaysSelectedAndGroupsOutsideTheTenNever)

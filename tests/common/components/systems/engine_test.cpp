@@ -29,12 +29,14 @@ namespace
 // Sets the difficulty for one test and restores it afterwards.
 struct DifficultyScope
 {
-    explicit DifficultyScope(int value) : previous(GameSettings::current().getDifficulty())
+    explicit DifficultyScope(int value) : previous(*GameSettings::current())
     {
-        GameSettings::current().setDifficulty(value);
+        GameSettings settings = previous;
+        settings.difficulty = value;
+        settings.apply();
     }
-    ~DifficultyScope() { GameSettings::current().setDifficulty(previous); }
-    int previous;
+    ~DifficultyScope() { previous.apply(); }
+    GameSettings previous;
 };
 
 // Engine thrust 10,000,000 on mass 100: a maximum velocity of 7.5 + 15 ln 2

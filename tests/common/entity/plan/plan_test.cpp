@@ -474,11 +474,13 @@ TEST_F(PlanTest, PlayerCraftProtectionByDifficultySwitchesAndSource)
         {-3, true, true, 0, false}, {-1, true, true, 0, false}, {-1, true, true, 1, true},  {0, true, true, 0, true},
         {1, true, true, 0, true},   {-3, false, true, 0, true}, {3, true, false, 0, false},
     };
-    const int before = GameSettings::current().getDifficulty();
+    const GameSettings before = *GameSettings::current();
     for (const ProtectionCase& c : cases)
     {
         load(row(2));
-        GameSettings::current().setDifficulty(c.difficulty);
+        GameSettings settings = before;
+        settings.difficulty = c.difficulty;
+        settings.apply();
         plan->setPreventPlayerBlockDestruction(c.prevent);
         plan->setSingleBlockDestruction(c.single);
         const float full = plan->getBlock(1)->durability;
@@ -488,7 +490,7 @@ TEST_F(PlanTest, PlayerCraftProtectionByDifficultySwitchesAndSource)
         EXPECT_EQ(receiver.damaged.back(), 10.0f);
         receiver.damaged.clear();
     }
-    GameSettings::current().setDifficulty(before);
+    before.apply();
 }
 
 // A game whose faction 2 is an AI faction.
@@ -521,8 +523,10 @@ TEST_F(PlanTest, AICraftLosesBlocksUnlessItsHullIsAboveItsMaximum)
     auto* hull = static_cast<cp::Durability*>(entity.addComponent(cp::Durability(nullptr)));
     hull->setMaxDurability(100.0);
     hull->setDurability(50.0);
-    const int before = GameSettings::current().getDifficulty();
-    GameSettings::current().setDifficulty(-3);
+    const GameSettings before = *GameSettings::current();
+    GameSettings beginner = before;
+    beginner.difficulty = -3;
+    beginner.apply();
     load(row(2));
     const float full = plan->getBlock(1)->durability;
     plan->inflictDamage(1.0f, 0, 0, 1, ut::uuid());
@@ -533,7 +537,7 @@ TEST_F(PlanTest, AICraftLosesBlocksUnlessItsHullIsAboveItsMaximum)
     plan->inflictDamage(1.0f, 0, 0, 1, ut::uuid());
     EXPECT_EQ(plan->getBlock(1)->durability, now);
     EXPECT_EQ(receiver.damaged.back(), 0.0f);
-    GameSettings::current().setDifficulty(before);
+    before.apply();
 }
 
 TEST_F(PlanTest, IntegrityFieldLetsFivePercentThroughAndReportsHalf)
