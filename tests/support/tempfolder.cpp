@@ -27,6 +27,11 @@ std::string TempFolder::file(const std::string& name) const
     return root + "/" + name;
 }
 
+std::string sourcePath(const std::string& relative)
+{
+    return std::string(QUELSAR_SOURCE_DIR) + "/" + relative;
+}
+
 std::string dataPath(const std::string& relative)
 {
     return std::string(QUELSAR_DATA_DIR) + "/" + relative;

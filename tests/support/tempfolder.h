@@ -23,6 +23,8 @@ private:
     std::string root;
 };
 
+// Path of a file relative to the repository's root.
+std::string sourcePath(const std::string& relative);
 // Path of a file in the repository's data/ folder.
 std::string dataPath(const std::string& relative);
 // Path of a file in the shared test data folder beside the repository.

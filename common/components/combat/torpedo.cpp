@@ -93,7 +93,7 @@ void Torpedo::applySpeed()
     if (entity->isAIOwned())
     {
         // 0.4 of the speed on the easiest difficulty, full speed from Veteran up.
-        const float difficulty = float(GameSettings::current().getDifficulty());
+        const float difficulty = float(GameSettings::current()->difficulty);
         speedFactor = 0.4f + 0.6f * std::min(std::max((difficulty + 3.0f) / 3.0f, 0.0f), 1.0f);
     }
     entity->getComponent<DirectFlightPhysics>()->maxVelocity = speedFactor * torpedoTemplate.maxVelocity;

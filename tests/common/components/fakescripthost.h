@@ -5,6 +5,7 @@
 #include "common/entity/scripthost.h"
 #include "common/entity/scripts.h"
 #include "tests/support/script/fakescript.h"
+#include "tests/support/tempfolder.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -55,7 +56,7 @@ public:
         std::string path = candidates.front();
         for (const auto& candidate : candidates)
         {
-            if (boost::filesystem::is_regular_file(std::string(QUELSAR_SOURCE_DIR) + "/" + candidate))
+            if (boost::filesystem::is_regular_file(test::sourcePath(candidate)))
             {
                 path = candidate;
                 break;

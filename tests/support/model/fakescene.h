@@ -177,6 +177,9 @@ private:
 
     std::map<int, boost::container::flat_set<Entity*>> entitiesByFaction;
     std::map<const Entity*, std::shared_ptr<ReferenceSentinel>> sentinels;
+
+public:
+    // Crews, cargo and loot.
     bool isUnattended() const override { return unattended; }
     bool hasPlayers() const override { return playersPresent; }
     float maxLootAttractorRange() const override { return lootRange; }

@@ -118,7 +118,7 @@ TEST_F(TorpedoTest, IsSetForDeletionInTheStepThatPassesItsReachOnlyOnTheServer)
 
 TEST_F(TorpedoTest, AITorpedoesFlySlowerBelowVeteran)
 {
-    const int32_t previous = GameSettings::current().getDifficulty();
+    const GameSettings previous = *GameSettings::current();
     struct Case
     {
         int owner;
@@ -128,14 +128,16 @@ TEST_F(TorpedoTest, AITorpedoesFlySlowerBelowVeteran)
     const Case cases[] = {{2, -3, 80.0f}, {2, -1, 160.0f}, {2, 0, 200.0f}, {2, 3, 200.0f}, {1, -3, 200.0f}};
     for (const Case& c : cases)
     {
-        GameSettings::current().setDifficulty(c.difficulty);
+        GameSettings settings = previous;
+        settings.difficulty = c.difficulty;
+        settings.apply();
         Rig fixture;
         fixture.make(c.owner);
         EXPECT_FLOAT_EQ(fixture.torpedo.findComponent<cp::DirectFlightPhysics>()->maxVelocity, c.maxVelocity)
             << c.owner << " " << c.difficulty;
         fixture.scene.removeEntity(fixture.torpedo);
     }
-    GameSettings::current().setDifficulty(previous);
+    previous.apply();
 }
 
 TEST_F(TorpedoTest, BodyAndVolumesStretchOverTheLastStep)

@@ -160,8 +160,10 @@ TEST_F(Launching, TheAILaunchesFromStorageOnlyForAICraftsAndWaitsWithItsSelectio
     EXPECT_EQ(launcher()->getLaunchCooldown(), start - 1.0f);
 
     launcher()->setLaunchCooldown(0.0f);
-    const int32_t difficulty = GameSettings::current().getDifficulty();
-    GameSettings::current().setDifficulty(-3);
+    const GameSettings previous = *GameSettings::current();
+    GameSettings beginner = previous;
+    beginner.difficulty = -3;
+    beginner.apply();
     ASSERT_NE(launcher()->getNextLaunchTorpedo(), nullptr);
     EXPECT_EQ(launcher()->getNextLaunchTorpedo()->type, 4);
     launcher()->requestLaunch();
@@ -175,7 +177,7 @@ TEST_F(Launching, TheAILaunchesFromStorageOnlyForAICraftsAndWaitsWithItsSelectio
     EXPECT_NEAR(launched.getPreciseVelocity().x, -10.0, 1e-5);
     // A pirate torpedo on Beginner flies at 0.4 of its speed.
     EXPECT_FLOAT_EQ(launched.findComponent<cp::DirectFlightPhysics>()->maxVelocity, 40.0f);
-    GameSettings::current().setDifficulty(difficulty);
+    previous.apply();
 }
 
 TEST_F(Launching, APlayerCraftLaunchesForTheAIOnlyFromItsShafts)
