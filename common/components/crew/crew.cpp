@@ -5,6 +5,7 @@
 #include "common/entity/plan/plan.h"
 #include "common/entity/plan/planstatsworkpacket.h"
 #include "common/entity/statsbonuses.h"
+#include "common/util/numbers.h"
 #include "common/util/random.h"
 
 #include <algorithm>
@@ -197,7 +198,8 @@ std::map<int32_t, int32_t> Crew::kill(uint32_t count)
     for (auto& [kind, number] : members)
     {
         // A weight can come out negative; nobody of that kind dies then.
-        const int32_t k = std::clamp(int32_t(std::round(weights[i++] / total * float(count))), 0, number);
+        const int32_t k =
+            std::clamp(ut::saturatingCast<int32_t>(std::round(weights[i++] / total * float(count))), 0, number);
         const int32_t limited = int32_t(std::min<uint32_t>(uint32_t(k), count - killed));
         workforce[kind.profession.type] -= float(limited) * kind.getWorkforcePerUnit();
         number -= limited;
@@ -315,12 +317,12 @@ int Crew::getRequiredEngineers(const BlockStatistics& statistics)
     const float a = float(statistics.getBlockVolume(engineBlock) / 30.0 + 0.0);
     const float b = float(double(a) + statistics.getBlockVolume(thrusterBlock) / 50.0);
     const float c = float(double(b) + statistics.getBlockVolume(shieldGeneratorBlock) / 25.0);
-    return int(uint32_t(std::trunc(c)));
+    return ut::saturatingCast<int>(c);
 }
 
 int Crew::getQuartersForVolume(double volume)
 {
-    return int(volume * 1000.0 / 950.0 + 8.0);
+    return ut::saturatingCast<int>(volume * 1000.0 / 950.0 + 8.0);
 }
 
 void Crew::notify(int32_t delta, CrewProfession profession)
