@@ -289,7 +289,7 @@ T DataTable::get(const std::string& name, const T& defaultValue)
     try
     {
         if constexpr (std::is_same_v<T, ut::uuid>)
-            return found->second->template get<ut::uuid>(currentRow);
+            return found->second->template get<T>(currentRow); // T: ut::uuid is complete only at instantiation
         else // row -1 widens to the largest index, so it is always out of range
             return dynamic_cast<const Column<T>&>(*found->second).values.at(size_t(int64_t(currentRow)));
     }

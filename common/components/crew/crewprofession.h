@@ -1,5 +1,6 @@
 #pragma once
 
+#include <compare>
 #include <cstdint>
 
 // One of the thirteen professions of crew members, 0 to 12. Holds any number
