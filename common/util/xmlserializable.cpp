@@ -8,9 +8,9 @@
 #include <boost/property_tree/ptree.hpp>
 #include <boost/property_tree/xml_parser.hpp>
 
-#include <string_view>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 namespace pt = boost::property_tree;
 
