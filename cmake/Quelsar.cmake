@@ -18,6 +18,11 @@ add_compile_options("-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.")
 # Seeded generation must give the same bits on every machine: no fused
 # multiply-add contraction, no fast math, no host-specific instructions.
 add_compile_options(-ffp-contract=off -fno-omit-frame-pointer -Wall -Wextra)
+# Sized deallocation is on by default in g++ but not in clang 14; both builds
+# replace and call the same operators.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fsized-deallocation>)
+endif()
 # Stack traces name the program's own functions through the dynamic symbol table.
 add_link_options(-rdynamic)
 # glm leaves values uninitialised unless told otherwise; one definition for every target.

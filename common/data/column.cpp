@@ -128,6 +128,9 @@ bool cellLess(const T& a, const T& b)
 } // namespace
 
 template <typename T>
+Column<T>::~Column() = default;
+
+template <typename T>
 void Column<T>::serialize(IOutDataStream& out) const
 {
     out << values;

@@ -7,6 +7,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +69,8 @@ public:
     virtual int getType() const = 0;
     // Largest length of toString over all cells; 0 for an empty column.
     virtual unsigned getMaxStringLength() const = 0;
+    // Bytes one more default cell takes in memory.
+    virtual size_t getCellBytes() const = 0;
     // Text of one cell; throws std::out_of_range for a row not in the column.
     virtual std::string toString(int row) const = 0;
     // Every row index once: ascending by value for the ordered types (ids 1
@@ -98,6 +101,15 @@ class Column : public BaseColumn
 public:
     std::vector<T> values;
 
+    // The destructor is defined beside the instantiations, so that this header
+    // can name columns of types it only declares; copies and moves stay plain.
+    Column() = default;
+    Column(const Column&) = default;
+    Column(Column&&) noexcept = default;
+    Column& operator=(const Column&) = default;
+    Column& operator=(Column&&) noexcept = default;
+    ~Column() override;
+
     void serialize(IOutDataStream& out) const override;
     // Replaces all cells by those read; a stream that ends early throws
     // std::out_of_range with the cells read so far kept.
@@ -107,6 +119,7 @@ public:
     void erase(int row) override;
     int getType() const override;
     unsigned getMaxStringLength() const override;
+    size_t getCellBytes() const override { return sizeof(T); }
     std::string toString(int row) const override;
     std::vector<unsigned> getSortedIndices() const override;
 };

@@ -167,6 +167,8 @@ void DataTable::serialize(IOutDataStream& out) const
 void DataTable::deserialize(IInDataStream& in)
 {
     clear();
+    const int start = in.getReadPosition();
+    auto bytesRead = [&] { return uint64_t(int64_t(in.getReadPosition()) - start); };
     try
     {
         bool hasKeys = false;
@@ -178,7 +180,6 @@ void DataTable::deserialize(IInDataStream& in)
             auto column = BaseColumn::FromType(type);
             keys = column;
             column->deserialize(in);
-            numRows = keys->size();
         }
         unsigned count = 0;
         in >> count;
@@ -190,38 +191,68 @@ void DataTable::deserialize(IInDataStream& in)
             auto column = BaseColumn::FromType(type);
             column->deserialize(in);
             columns[name] = column;
-            if (numRows == 0)
-                numRows = column->size();
         }
     }
     catch (...)
     {
-        padShortColumns();
+        if (!fitColumnsToRows(bytesRead()))
+            clear();
         throw;
     }
-    padShortColumns();
+    if (!fitColumnsToRows(bytesRead()))
+    {
+        clear();
+        throw std::runtime_error("Data table columns are too short for its rows: padding them would take more "
+                                 "memory than the table's data allows");
+    }
 }
 
-void DataTable::padShortColumns()
+bool DataTable::fitColumnsToRows(uint64_t bytesRead)
 {
-    std::string padded;
-    if (keys && keys->size() < numRows)
+    // The key column gives the rows where there is one; else the longest
+    // column does, so the count does not depend on the order of the columns.
+    unsigned rows = 0;
+    if (keys)
+        rows = keys->size();
+    else
+        for (const auto& entry : columns)
+            rows = std::max(rows, entry.second->size());
+
+    // Padding is paid for by the data read: a short stream that claims many
+    // rows cannot make the load allocate without bound.
+    const uint64_t budget = paddingBytesPerByteRead * bytesRead;
+    uint64_t needed = 0;
+    for (const auto& entry : columns)
     {
-        keys->resize(int(numRows));
-        padded = "(keys)";
+        if (entry.second->size() < rows)
+            needed += uint64_t(rows - entry.second->size()) * entry.second->getCellBytes();
+        if (needed > budget)
+            return false;
     }
+
+    numRows = rows;
+
+    std::string padded;
+    std::string cut;
     for (auto& [name, column] : columns)
     {
-        if (column->size() < numRows)
-        {
-            column->resize(int(numRows));
-            padded += (padded.empty() ? "" : ", ") + name;
-        }
+        if (column->size() == numRows)
+            continue;
+        std::string& list = column->size() < numRows ? padded : cut;
+        list += (list.empty() ? "" : ", ") + name;
+        column->resize(int(numRows));
     }
-    if (!padded.empty())
-        ut::err << "Warning: Data table columns shorter than its " + std::to_string(numRows) +
-                       " rows were padded with defaults: " + padded
-                << std::endl;
+    if (!padded.empty() || !cut.empty())
+    {
+        std::string line = "Warning: Data table columns";
+        if (!padded.empty())
+            line += " shorter than its " + std::to_string(numRows) + " rows were padded with defaults: " + padded;
+        if (!cut.empty())
+            line += std::string(padded.empty() ? "" : ";") + " longer than its " + std::to_string(numRows) +
+                    " keys were cut: " + cut;
+        ut::err << line << std::endl;
+    }
+    return true;
 }
 
 void DataTable::print(std::ostream& out) const

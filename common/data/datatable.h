@@ -190,9 +190,12 @@ public:
     // Has-keys flag, key column type and key column, then the columns in name
     // order, each as name, type and column. Rows and current row are not written.
     void serialize(IOutDataStream& out) const override;
-    // Replaces the whole content. Columns shorter than the rows are padded
-    // with defaults (with a warning); a failure of the stream propagates and
-    // keeps what was read before it.
+    // Replaces the whole content. The rows are the key column's, or without
+    // keys the longest column's; shorter columns are padded with defaults and
+    // longer ones cut (with a warning). Padding may take at most a fixed
+    // multiple of the bytes read: beyond that the table is left empty and
+    // std::runtime_error thrown. A failure of the stream propagates and keeps
+    // what was read before it.
     void deserialize(IInDataStream& in) override;
 
     // Text dump for debugging: a heading line with the column names, then one
@@ -203,7 +206,12 @@ private:
     // One line on the error channel for a value that could not be read.
     static void reportReadFailure(const std::string& name, const std::exception* failure);
     void requireCurrentRow() const;
-    void padShortColumns();
+    // Sets the row count from the columns read and fits every column to it;
+    // false, changing nothing, when padding would exceed its budget.
+    bool fitColumnsToRows(uint64_t bytesRead);
+
+    // Bytes of padding a load may allocate for each byte it read.
+    static constexpr uint64_t paddingBytesPerByteRead = 64;
 
     DataBase* database = nullptr;
     unsigned numRows = 0;
@@ -281,7 +289,7 @@ T DataTable::get(const std::string& name, const T& defaultValue)
     try
     {
         if constexpr (std::is_same_v<T, ut::uuid>)
-            return found->second->template get<ut::uuid>(currentRow);
+            return found->second->template get<T>(currentRow); // T: ut::uuid is complete only at instantiation
         else // row -1 widens to the largest index, so it is always out of range
             return dynamic_cast<const Column<T>&>(*found->second).values.at(size_t(int64_t(currentRow)));
     }

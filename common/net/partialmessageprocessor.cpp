@@ -48,15 +48,17 @@ std::shared_ptr<NetworkMessage> PartialMessageProcessor::process(NetworkMessage&
         pendingBytes -= pieces[i].size();
     pieces.resize(partCount);
 
+    // A repeated part replaces the one held; its bytes leave the count only
+    // with it, so that dropping the entry subtracts them once.
     DataStream& piece = pieces[size_t(message.partIndex)];
-    pendingBytes -= piece.size();
-    if (pendingBytes + message.body.size() > maxPendingBytes)
+    const uint64_t others = pendingBytes - piece.size();
+    if (others + message.body.size() > byteLimit)
     {
         logDropped(message, "too many bytes pending");
         drop(entry);
         return nullptr;
     }
-    pendingBytes += message.body.size();
+    pendingBytes = others + message.body.size();
     piece = std::move(message.body);
 
     if (std::any_of(pieces.begin(), pieces.end(), [](const DataStream& p) { return p.size() == 0; }))

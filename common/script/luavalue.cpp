@@ -2,6 +2,7 @@
 
 #include "common/script/basemaker.h"
 #include "common/script/userobject.h"
+#include "common/util/numbers.h"
 #include "common/util/tostring.h"
 #include "common/util/uuid.h"
 
@@ -11,12 +12,10 @@
 
 #include <cmath>
 #include <functional>
-#include <limits>
 #include <locale>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
-#include <type_traits>
 
 namespace
 {
@@ -27,29 +26,6 @@ const char* const valueNotTable = "LuaValueEx holds a single value, not a table!
 [[noreturn]] void throwUserData(const char* target)
 {
     throw std::runtime_error(std::string("tried converting user data to ") + target);
-}
-
-// Doubles beyond the target range saturate and NaN gives 0, so a conversion
-// never has undefined behaviour.
-int64_t truncateToInt64(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 9223372036854775808.0)
-        return std::numeric_limits<int64_t>::max();
-    if (value < -9223372036854775808.0)
-        return std::numeric_limits<int64_t>::min();
-    return int64_t(value);
-}
-
-int32_t truncateToInt32(double value)
-{
-    int64_t wide = truncateToInt64(value);
-    if (wide > std::numeric_limits<int32_t>::max())
-        return std::numeric_limits<int32_t>::max();
-    if (wide < std::numeric_limits<int32_t>::min())
-        return std::numeric_limits<int32_t>::min();
-    return int32_t(wide);
 }
 
 std::string formatInt(int32_t value)
@@ -89,65 +65,17 @@ uint32_t numericAsPattern(const LuaValue& value)
     }
 }
 
-// String parses of the ordering: empty when the text is no number or out of
-// range, so the ordering never throws for them.
-std::optional<int32_t> parseInt(const std::string& text)
+// Rank of an alternative's group in the order: numbers, bools, strings, objects.
+int orderGroup(int which)
 {
-    try
+    switch (which)
     {
-        return int32_t(std::stoi(text));
-    }
-    catch (const std::logic_error&)
-    {
-        return std::nullopt;
-    }
-}
-
-std::optional<float> parseFloat(const std::string& text)
-{
-    try
-    {
-        return std::stof(text);
-    }
-    catch (const std::logic_error&)
-    {
-        return std::nullopt;
-    }
-}
-
-// The right operand of an ordering converted to the left operand's numeric
-// alternative T; empty for a string that is no number (or out of range), which
-// the number then orders before.
-template <class T>
-std::optional<T> numericOperand(const LuaValue& other, const char* target)
-{
-    switch (other.which())
-    {
-    case LuaValue::Int: return T(other.get<int32_t>());
-    case LuaValue::Uint: return T(other.get<uint32_t>());
-    case LuaValue::Double:
-        if constexpr (std::is_same_v<T, int32_t>)
-            return truncateToInt32(other.get<double>());
-        else if constexpr (std::is_same_v<T, uint32_t>)
-            return uint32_t(uint64_t(truncateToInt64(other.get<double>())));
-        else
-            return other.get<double>();
-    case LuaValue::Bool: return T(other.get<bool>() ? 1 : 0);
-    case LuaValue::String:
-        if constexpr (std::is_same_v<T, double>)
-        {
-            auto parsed = parseFloat(other.get<std::string>());
-            return parsed ? std::optional<T>(*parsed) : std::nullopt;
-        }
-        else
-        {
-            auto parsed = parseInt(other.get<std::string>());
-            return parsed ? std::optional<T>(T(*parsed)) : std::nullopt;
-        }
-    default:
-        if (other.get<UserObject*>())
-            throwUserData(target);
-        return T(0);
+    case LuaValue::Int:
+    case LuaValue::Uint:
+    case LuaValue::Double: return 0;
+    case LuaValue::Bool: return 1;
+    case LuaValue::String: return 2;
+    default: return 3;
     }
 }
 
@@ -180,35 +108,36 @@ bool LuaValue::operator==(const LuaValue& other) const
 
 bool LuaValue::operator<(const LuaValue& other) const
 {
-    switch (which())
+    const int left = which();
+    const int right = other.which();
+    if (orderGroup(left) != orderGroup(right))
+        return orderGroup(left) < orderGroup(right);
+    switch (left)
     {
     case Int:
-    {
-        auto right = numericOperand<int32_t>(other, "int");
-        return !right || get<int32_t>() < *right;
-    }
     case Uint:
-    {
-        auto right = numericOperand<uint32_t>(other, "uint");
-        return !right || get<uint32_t>() < *right;
-    }
     case Double:
     {
-        auto right = numericOperand<double>(other, "double");
-        return !right || get<double>() < *right;
+        // Every int and uint is exact as a double. NaN goes after every number;
+        // equal values order by alternative, so 1, 1u and 1.0 stay distinct keys.
+        const double a = numericAsDouble(*this);
+        const double b = numericAsDouble(other);
+        if (std::isnan(a) || std::isnan(b))
+            return !std::isnan(a);
+        if (a != b)
+            return a < b;
+        return left < right;
     }
-    case Bool:
-        return !get<bool>() && other.toBool();
-    case String:
-    {
-        if (other.which() == Object && !other.get<UserObject*>())
-            return get<std::string>() < std::string("0");
-        return get<std::string>() < other.toString();
-    }
+    case Bool: return !get<bool>() && other.get<bool>();
+    case String: return get<std::string>() < other.get<std::string>();
     default:
-        if (other.which() != Object)
-            return false;
-        return std::less<const UserObject*>()(get<UserObject*>(), other.get<UserObject*>());
+    {
+        const UserObject* a = get<UserObject*>();
+        const UserObject* b = other.get<UserObject*>();
+        if (!a || !b)
+            return !a && b;
+        return std::less<const UserObject*>()(a, b);
+    }
     }
 }
 
@@ -218,7 +147,7 @@ int LuaValue::toInt() const
     {
     case Int: return get<int32_t>();
     case Uint: return int32_t(get<uint32_t>());
-    case Double: return truncateToInt32(get<double>());
+    case Double: return ut::saturatingCast<int32_t>(get<double>());
     case Bool: return get<bool>() ? 1 : 0;
     case String: return std::stoi(get<std::string>());
     default: throwUserData("int");
@@ -397,13 +326,16 @@ LuaValueEx LuaValueEx::clone() const
         for (const auto& [key, entry] : table)
         {
             LuaValueEx keyCopy = key.clone();
+            LuaValueEx entryCopy;
             try
             {
-                copy.table.emplace(std::move(keyCopy), entry.clone());
+                entryCopy = entry.clone();
+                copy.table.try_emplace(std::move(keyCopy), std::move(entryCopy));
             }
             catch (...)
             {
                 keyCopy.deleteUserObjects();
+                entryCopy.deleteUserObjects();
                 throw;
             }
         }

@@ -68,10 +68,11 @@ public:
     bool operator==(const std::string& value) const { return *this == LuaValue(value); }
     bool operator==(const char* value) const { return *this == LuaValue(value); }
     bool operator==(UserObject* object) const { return *this == LuaValue(object); }
-    // The right operand is converted to the left operand's alternative and
-    // compared there, so the order is not symmetric across alternatives. A
-    // number orders before a string that does not parse as a number. Throws
-    // std::runtime_error for a non-nil object converted to a number or string.
+    // One total order that never throws, for keys of mixed alternatives:
+    // numbers (int, uint and double by exact value, NaN last, equal values in
+    // the order int, uint, double), then bools (false first), then strings
+    // (bytewise), then objects (nil first, then by address). The order is not
+    // the equality: 1, 1u, 1.0 and true are equal by == but distinct map keys.
     bool operator<(const LuaValue& other) const;
 
     // Conversions. Nil and objects throw std::runtime_error "tried converting

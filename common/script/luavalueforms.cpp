@@ -154,12 +154,16 @@ void readTagged(IInDataStream& in, uint8_t tag, LuaValueEx& result, int depth)
         auto& table = result.getTable();
         for (uint32_t i = 0; i < count; ++i)
         {
+            // Until the entry is in the table, its objects are ours to free.
             LuaValueEx key;
             LuaValueEx entry;
+            bool stored = false;
             try
             {
                 readValueEx(in, key, depth + 1);
                 readValueEx(in, entry, depth + 1);
+                // The first occurrence of a key wins.
+                stored = table.try_emplace(std::move(key), std::move(entry)).second;
             }
             catch (...)
             {
@@ -167,14 +171,11 @@ void readTagged(IInDataStream& in, uint8_t tag, LuaValueEx& result, int depth)
                 entry.deleteUserObjects();
                 throw;
             }
-            if (table.find(key) != table.end())
+            if (!stored)
             {
-                // The first occurrence of a key wins; the repeat's objects are ours to free.
                 key.deleteUserObjects();
                 entry.deleteUserObjects();
-                continue;
             }
-            table.emplace(std::move(key), std::move(entry));
         }
         return;
     }

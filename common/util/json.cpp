@@ -279,10 +279,16 @@ Json::Json(const rapidjson::Value& value)
 
 Json Json::parse(const std::string& text)
 {
+    // The parser takes a NUL for the end of the text: bytes after one would go
+    // unread, so a text holding one is refused whole.
+    if (text.find('\0') != std::string::npos)
+        throw JsonException(parseFailure);
     rapidjson::Document document;
     // The iterative parser keeps its state on the heap, so deep text cannot
-    // exhaust the stack; the conversion then refuses it by depth.
-    document.Parse<rapidjson::kParseDefaultFlags | rapidjson::kParseIterativeFlag>(text.data(), text.size());
+    // exhaust the stack; the conversion then refuses it by depth. Numbers are
+    // read at full precision, so every written double reads back the same.
+    document.Parse<rapidjson::kParseDefaultFlags | rapidjson::kParseIterativeFlag |
+                   rapidjson::kParseFullPrecisionFlag>(text.data(), text.size());
     if (document.HasParseError())
         throw JsonException(parseFailure);
     return Json(static_cast<const rapidjson::Value&>(document));

@@ -60,9 +60,10 @@ public:
     explicit Json(const rapidjson::GenericValue<rapidjson::UTF8<char>,
                                                 rapidjson::MemoryPoolAllocator<rapidjson::CrtAllocator>>& value);
 
-    // Reads one JSON value (standard JSON only; a UTF-8 byte-order mark is
-    // skipped). JsonException "Unable to parse json string." on any error,
-    // also for nesting deeper than 256 levels.
+    // Reads one JSON value that takes the whole text (standard JSON only; a
+    // UTF-8 byte-order mark is skipped); numbers read back exactly what
+    // toString wrote. JsonException "Unable to parse json string." on any
+    // error, also for nesting deeper than 256 levels.
     static Json parse(const std::string& text);
 
     // Compact text, or indented by four spaces. A NaN or infinite number is

@@ -3,8 +3,10 @@
 #include <glm/vec3.hpp>
 
 #include <cstdint>
+#include <limits>
 #include <list>
 #include <string>
+#include <type_traits>
 
 // Reading numbers from texts without failing, writing grouped digits, and a few
 // small numeric helpers. Every reading uses the classic locale. The helpers that
@@ -43,6 +45,26 @@ extern template int fromString<int>(const std::string&, int);
 extern template unsigned int fromString<unsigned int>(const std::string&, unsigned int);
 extern template std::int64_t fromString<std::int64_t>(const std::string&, std::int64_t);
 extern template std::uint64_t fromString<std::uint64_t>(const std::string&, std::uint64_t);
+
+// A computed float or double as the integer type Int, truncated toward zero:
+// NaN gives 0 and a value beyond Int's range (infinities too) its nearest
+// limit. Every conversion of a computed float to an integer goes through here,
+// because a plain cast of such a value is undefined.
+template <class Int, class Float>
+Int saturatingCast(Float value)
+{
+    static_assert(std::is_integral_v<Int> && std::is_floating_point_v<Float>);
+    using Limits = std::numeric_limits<Int>;
+    // 2^bits of Int's positive range: exact in every floating type.
+    constexpr Float beyondMax = Float(2) * Float(Limits::max() / 2 + 1);
+    if (value != value)
+        return 0;
+    if (value >= beyondMax)
+        return Limits::max();
+    if (value < Float(Limits::min()))
+        return Limits::min();
+    return Int(value);
+}
 
 // Adds to an amount that stays between 0 and the largest int64_t, saturating at both ends.
 void saturatingAdd(std::int64_t& held, std::int64_t amount);

@@ -3,6 +3,7 @@
 #include "common/data/datastream.h"
 #include "common/util/diagnostics/log.h"
 #include "common/util/localization.h"
+#include "common/util/work/format.h"
 
 #include <boost/format.hpp>
 
@@ -280,6 +281,7 @@ std::vector<TextFragment> formatTextFragments(const std::vector<TextFragment>& f
             {
                 boost::format format;
                 format.exceptions(boost::io::all_error_bits);
+                ut::checkFormatString(formatted.text);
                 format.parse(formatted.text);
                 bool complete = true;
                 while (format.remaining_args() > 0)

@@ -8,9 +8,9 @@
 #include <boost/property_tree/ptree.hpp>
 #include <boost/property_tree/xml_parser.hpp>
 
-#include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 namespace pt = boost::property_tree;
 
@@ -24,21 +24,47 @@ constexpr size_t maximumSize = 256u * 1024 * 1024;
 
 const auto fileSettings = pt::xml_writer_make_settings<std::string>('\t', 1, "utf-8");
 
-// Counts element nesting, skipping comments, processing instructions,
-// declarations, CDATA and quoted attribute values.
-void checkNesting(const std::string& text)
+// Counts element nesting, skipping what the parser skips: comments,
+// processing instructions, declarations (a DOCTYPE with its internal subset),
+// CDATA and quoted attribute values. The parser stops at the first NUL, so the
+// scan does too. A closing tag with nothing open is malformed.
+void checkNesting(const std::string& whole)
 {
+    const std::string_view text(whole.c_str());
     int depth = 0;
     size_t line = 1;
     auto refuse = [&](const char* message) { throw pt::xml_parser_error(message, "", line); };
-    auto skipPast = [&](size_t from, const char* end) -> size_t {
-        size_t at = text.find(end, from);
-        if (at == std::string::npos)
-            return text.size();
-        for (size_t i = from; i < at; ++i)
+    auto countLines = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
             line += text[i] == '\n';
-        return at + std::strlen(end);
     };
+    auto skipPast = [&](size_t from, std::string_view end) -> size_t {
+        size_t at = text.find(end, from);
+        if (at == std::string_view::npos)
+            return text.size();
+        countLines(from, at);
+        return at + end.size();
+    };
+    // The parser skips a DOCTYPE to its first '>' outside brackets, counting
+    // nested brackets in the internal subset and nothing else: quotes and
+    // comments inside the subset are plain text to it, and so they are here.
+    auto skipDoctype = [&](size_t from) -> size_t {
+        size_t j = from;
+        while (j < text.size() && text[j] != '>')
+        {
+            if (text[j] != '[')
+            {
+                ++j;
+                continue;
+            }
+            int brackets = 1;
+            for (++j; j < text.size() && brackets > 0; ++j)
+                brackets += text[j] == '[' ? 1 : text[j] == ']' ? -1 : 0;
+        }
+        countLines(from, j);
+        return j + 1;
+    };
+    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
 
     size_t i = 0;
     while (i < text.size())
@@ -57,10 +83,14 @@ void checkNesting(const std::string& text)
             i = skipPast(i + 9, "]]>");
         else if (text.compare(i, 2, "<?") == 0)
             i = skipPast(i + 2, "?>");
+        else if (text.compare(i, 9, "<!DOCTYPE") == 0 && i + 9 < text.size() && isSpace(text[i + 9]))
+            i = skipDoctype(i + 9);
         else if (text.compare(i, 2, "<!") == 0)
             i = skipPast(i + 2, ">");
         else if (text.compare(i, 2, "</") == 0)
         {
+            if (depth == 0)
+                refuse("xml closing tag without an open element");
             --depth;
             i = skipPast(i + 2, ">");
         }

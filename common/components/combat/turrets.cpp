@@ -18,6 +18,7 @@
 #include "common/util/math/cartesiandirection.h"
 #include "common/world/items/turrettemplate.h"
 #include "common/world/rules/turretrules.h"
+#include "common/util/numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,11 +40,7 @@ constexpr int mechanicsPerTurretStat = 28;
 // A bonused allowance as a slot count: truncated, never below 0.
 int32_t slotCount(float value)
 {
-    if (!(value > 0.0f))
-        return 0;
-    if (value >= float(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
-    return int32_t(value);
+    return std::max(ut::saturatingCast<int32_t>(value), 0);
 }
 
 // Slot sums in 64 bits, kept to the int range: used slots come from saved

@@ -2,6 +2,7 @@
 
 #include "common/util/localization.h"
 #include "common/util/math/ray.h"
+#include "common/util/numbers.h"
 #include "common/world/items/beam.h"
 #include "common/world/items/projectile.h"
 
@@ -175,7 +176,7 @@ void Weapons::updateSummary()
         else
         {
             s.shootingTime = maxHeat / s.netHeatRate;
-            s.shotsUntilOverheat = int32_t(std::ceil(s.shootingTime * s.totalFireRate));
+            s.shotsUntilOverheat = ut::saturatingCast<int32_t>(std::ceil(s.shootingTime * s.totalFireRate));
         }
         break;
     case CoolingType::EnergyPerShot:

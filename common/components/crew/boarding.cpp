@@ -5,7 +5,6 @@
 #include "common/components/combat/durability.h"
 #include "common/components/crew/cargobay.h"
 #include "common/components/crew/crew.h"
-#include "common/components/crew/saturate.h"
 #include "common/data/database.h"
 #include "common/data/datastream.h"
 #include "common/data/datatable.h"
@@ -22,6 +21,7 @@
 #include "common/entity/scripts.h"
 #include "common/entity/statsbonuses.h"
 #include "common/entity/title.h"
+#include "common/util/numbers.h"
 #include "common/util/diagnostics/timedlockguard.h"
 #include "common/util/namedformat.h"
 #include "common/util/random.h"
@@ -296,7 +296,7 @@ void Boarding::landBoarders(const Boarders& wave)
         }
         const auto* bonuses = craft.findComponent<StatsBonuses>();
         defenseWeaponsCurrentAttack =
-            bonuses ? std::max(0, toSaturated<int32_t>(bonuses->getBonusedValue(defenseWeaponsStat, 0.0f))) : 0;
+            bonuses ? std::max(0, ut::saturatingCast<int32_t>(bonuses->getBonusedValue(defenseWeaponsStat, 0.0f))) : 0;
         diedAttackers = 0;
         if (craft.isAIOwned())
             addAIDefense();
@@ -472,7 +472,7 @@ int32_t Boarding::getRequiredBoarders() const
                    defenderHealth(kind.profession.type) +
                12500.0;
     if (const auto* bonuses = craft.findComponent<StatsBonuses>())
-        sum += double(toSaturated<int32_t>(bonuses->getBonusedValue(defenseWeaponsStat, 0.0f))) * weaponDamage *
+        sum += double(ut::saturatingCast<int32_t>(bonuses->getBonusedValue(defenseWeaponsStat, 0.0f))) * weaponDamage *
                weaponHealth;
     if (craft.isAIOwned())
     {
@@ -481,7 +481,7 @@ int32_t Boarding::getRequiredBoarders() const
         sum += double(aiDefenseWeapons) * weaponDamage * weaponHealth;
         sum += 12500.0;
     }
-    return toSaturated<int32_t>(std::max(sum / 12500.0 + 1.0, double(minFightingUnits)));
+    return ut::saturatingCast<int32_t>(std::max(sum / 12500.0 + 1.0, double(minFightingUnits)));
 }
 
 int32_t Boarding::applyDamageToBoarders(float damage, uint32_t n)
@@ -667,7 +667,7 @@ void Boarding::applyBoardingDamage()
             const double free = double(bay->getFreeSpace());
             int32_t amount = 0;
             if (scrap->size > 0.0f && scrap->price > 0.0f && free > 0.0)
-                amount = toSaturated<int32_t>(
+                amount = ut::saturatingCast<int32_t>(
                     std::min(free * 0.25 / double(scrap->size), craftValue * loss / 30000.0 / double(scrap->price)));
             if (amount > 0)
                 bay->addCargo(*scrap, amount);
@@ -719,16 +719,16 @@ void Boarding::updateAIDefense()
     const double price = double(CrewProfession(CrewProfession::Attacker).getPrice());
     const double v = ((defenseLevel - 0.5) / 3.0 + 0.75) * (craftValue * valueFactor / price);
     // Saturated: a huge craft gets the most defenders, a NaN level none.
-    int64_t d = std::min<int64_t>(toSaturated<int32_t>(v * 0.25), 450);
+    int64_t d = std::min<int64_t>(ut::saturatingCast<int32_t>(v * 0.25), 450);
     if (v > 1800.0)
-        d = toSaturated<int32_t>((v - 1800.0) / 40.0 + double(d));
+        d = ut::saturatingCast<int32_t>((v - 1800.0) / 40.0 + double(d));
     const auto* type = craft ? craft->findComponent<EntityType>() : nullptr;
     if (type && type->is(shipType))
         d += crewSize < 10 ? crewSize + 3 : 13;
     else
         d += 10;
     d = std::clamp<int64_t>(d, 0, INT32_MAX);
-    int64_t w = 10 * int64_t(toSaturated<int32_t>(float(0.25 * defenseLevel) * float(d) / 10.0f));
+    int64_t w = 10 * int64_t(ut::saturatingCast<int32_t>(float(0.25 * defenseLevel) * float(d) / 10.0f));
     w = std::min<int64_t>(w, 750);
     aiDefenseWeapons = int32_t(w);
     aiSecurityCrew = int32_t(std::clamp<int64_t>(d - w, INT32_MIN, INT32_MAX));

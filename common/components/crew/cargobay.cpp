@@ -1,6 +1,5 @@
 #include "common/components/crew/cargobay.h"
 
-#include "common/components/crew/saturate.h"
 #include "common/data/database.h"
 #include "common/data/datastream.h"
 #include "common/data/datatable.h"
@@ -9,6 +8,7 @@
 #include "common/entity/plan/plan.h"
 #include "common/entity/plan/planstatsworkpacket.h"
 #include "common/entity/scripts.h"
+#include "common/util/numbers.h"
 
 #include <algorithm>
 #include <climits>
@@ -99,7 +99,7 @@ int32_t CargoBay::addCargo(const TradingGood& good, int32_t amount)
     // Nothing is ever made from a request below one unit.
     if (amount < 1)
         return 0;
-    const int32_t fit = good.size > 0.0f ? toSaturated<int32_t>((space - usedSpace) / good.size) : INT32_MAX;
+    const int32_t fit = good.size > 0.0f ? ut::saturatingCast<int32_t>((space - usedSpace) / good.size) : INT32_MAX;
     amount = std::min(amount, fit);
     Cargo* entry = findEntry(good);
     if (atLeastOne && cargos.empty())
@@ -177,7 +177,7 @@ std::vector<CargoBay::Cargo> CargoBay::destroyCargo(float volume)
     for (Cargo& cargo : cargos)
     {
         const int32_t take =
-            std::min(cargo.amount, toSaturated<int32_t>(std::ceil(x / total * float(cargo.amount))));
+            std::min(cargo.amount, ut::saturatingCast<int32_t>(std::ceil(x / total * float(cargo.amount))));
         cargo.amount -= take;
         destroyed.emplace_back(cargo.good, take);
         gone += float(take) * cargo.good.size;

@@ -2,7 +2,6 @@
 
 #include "common/components/combat/turrets.h"
 
-#include "common/components/crew/saturate.h"
 #include "common/data/database.h"
 #include "common/data/datastream.h"
 #include "common/data/datatable.h"
@@ -16,6 +15,7 @@
 #include "common/entity/statsbonuses.h"
 #include "common/util/localization.h"
 #include "common/util/namedformat.h"
+#include "common/util/numbers.h"
 #include "common/util/random.h"
 
 #include <algorithm>
@@ -64,7 +64,7 @@ bool moraleApplies(CrewProfession profession)
 // A whole count rounded up from a float requirement, as int.
 int32_t ceilToInt(float value)
 {
-    return toSaturated<int32_t>(std::ceil(value));
+    return ut::saturatingCast<int32_t>(std::ceil(value));
 }
 
 // Sum of a map's values with a missing key counting 0: equal as the receivers see it.
@@ -196,7 +196,7 @@ void Crew::onBlockDestroyed(Plan&, int32_t, BlockPlanItem& block)
 {
     const double volume = BlockStatistics::makeEntry(block).statistics.getBlockVolume(crewQuartersBlock);
     const int32_t housed = getQuartersForVolume(volume) - getBaseQuarters();
-    const int32_t dead = toSaturated<int32_t>(float(housed) * ut::random().getFloat(0.5f, 1.1f));
+    const int32_t dead = ut::saturatingCast<int32_t>(float(housed) * ut::random().getFloat(0.5f, 1.1f));
     if (dead > 0)
         kill(uint32_t(dead));
 }
@@ -357,7 +357,7 @@ std::map<int32_t, int32_t> Crew::kill(uint32_t count)
         for (auto& [kind, number] : members)
         {
             // A weight can come out negative; nobody of that kind dies then.
-            const int32_t k = std::clamp(toSaturated<int32_t>(std::round(weights[i++] / total * float(count))), 0,
+            const int32_t k = std::clamp(ut::saturatingCast<int32_t>(std::round(weights[i++] / total * float(count))), 0,
                                          number);
             const int32_t limited = int32_t(std::min<uint32_t>(uint32_t(k), count - killed));
             workforce[kind.profession.type] -= float(limited) * kind.getWorkforcePerUnit();
@@ -501,9 +501,9 @@ int64_t Crew::getSalary() const
 
 int64_t Crew::getPayment(bool isStation, float seconds) const
 {
-    const int64_t periods = toSaturated<int64_t>(seconds / payPeriod);
+    const int64_t periods = ut::saturatingCast<int64_t>(seconds / payPeriod);
     const float amount = float(periods) * float(getSalary()) * (isStation ? 0.25f : 1.0f);
-    return toSaturated<int64_t>(amount);
+    return ut::saturatingCast<int64_t>(amount);
 }
 
 void Crew::setMaxSize(int32_t value)
@@ -567,14 +567,14 @@ int Crew::getMinimumForProfession(CrewProfession profession, const EntityType* e
     {
         const double divisor = entityType && entityType->is(stationType) ? 320.0 : 150.0;
         // The low 32 bits of the whole number, as the requirement has always been counted.
-        return int(uint32_t(uint64_t(toSaturated<int64_t>(std::floor(statistics.crewLoad / divisor)))));
+        return int(uint32_t(uint64_t(ut::saturatingCast<int64_t>(std::floor(statistics.crewLoad / divisor)))));
     }
     if (profession.type == CrewProfession::Engine)
     {
         const float a = float(statistics.getBlockVolume(engineBlock) / 30.0 + 0.0);
         const float b = float(double(a) + statistics.getBlockVolume(thrusterBlock) / 50.0);
         const float c = float(double(b) + statistics.getBlockVolume(shieldGeneratorBlock) / 25.0);
-        return int(uint32_t(uint64_t(toSaturated<int64_t>(c))));
+        return int(uint32_t(uint64_t(ut::saturatingCast<int64_t>(c))));
     }
     return 0;
 }
@@ -698,7 +698,7 @@ std::pair<float, float> Crew::getEngineerMechanicEfficiency() const
 
 int Crew::getQuartersForVolume(double volume)
 {
-    return toSaturated<int>(volume * 1000.0 / 950.0 + 8.0);
+    return ut::saturatingCast<int>(volume * 1000.0 / 950.0 + 8.0);
 }
 
 int Crew::getQuarters(const BlockStatistics& statistics)

@@ -1,7 +1,6 @@
 #include "common/components/crew/crewpayday.h"
 
 #include "common/components/crew/crew.h"
-#include "common/components/crew/saturate.h"
 #include "common/entity/entity.h"
 #include "common/entity/entitytype.h"
 #include "common/entity/ifaction.h"
@@ -9,6 +8,7 @@
 #include "common/entity/iscene.h"
 #include "common/entity/name.h"
 #include "common/entity/owner.h"
+#include "common/util/numbers.h"
 
 #include <algorithm>
 #include <string>
@@ -104,7 +104,7 @@ void CrewPayday::applyTimeSincePayment(float seconds)
                                       : std::max(0.0f, (seconds / getPaymentInterval() - 1.0f) * penaltyPerPeriod);
             crew->setMoralePenalty(Crew::Underpaid, penalty);
         }
-    tell(toSaturated<int32_t>(seconds));
+    tell(ut::saturatingCast<int32_t>(seconds));
 }
 
 void CrewPayday::pay()

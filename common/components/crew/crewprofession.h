@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/util/math/color.h"
-
+#include <compare>
 #include <cstdint>
 #include <iosfwd>
 #include <string>

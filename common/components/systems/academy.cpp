@@ -11,6 +11,7 @@
 #include "common/entity/scripts.h"
 #include "common/util/diagnostics/log.h"
 #include "common/util/localization.h"
+#include "common/util/numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,14 +39,6 @@ bool isTrainable(const CrewProfession& profession)
 Crew* crewOf(const Entity* entity)
 {
     return entity ? entity->findComponent<Crew>() : nullptr;
-}
-
-// A statistic of the plan as a whole number, saturated to the uint32 range.
-uint32_t wholeCapacity(double value)
-{
-    if (!(value > 0.0))
-        return 0;
-    return value >= double(UINT32_MAX) ? UINT32_MAX : uint32_t(value);
 }
 
 } // namespace
@@ -452,7 +445,7 @@ void Academy::onPlanStatisticsReady(Plan& plan, const PlanStatsWorkPacket& work)
 {
     const auto statistics = work.statistics ? work.statistics : plan.getStatistics();
     if (statistics)
-        capacity = wholeCapacity(statistics->academyCapacity);
+        capacity = ut::saturatingCast<uint32_t>(statistics->academyCapacity);
 }
 
 void Academy::followQueue()

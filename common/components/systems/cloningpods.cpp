@@ -11,6 +11,7 @@
 #include "common/entity/scripts.h"
 #include "common/util/diagnostics/log.h"
 #include "common/util/localization.h"
+#include "common/util/numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,14 +33,6 @@ Crew* crewOf(const Entity* entity)
 {
     Crew* crew = entity ? entity->findComponent<Crew>() : nullptr;
     return crew && crew->getSize() > 0 ? crew : nullptr;
-}
-
-// A statistic of the plan as a whole number, saturated to the uint32 range.
-uint32_t wholeCapacity(double value)
-{
-    if (!(value > 0.0))
-        return 0;
-    return value >= double(UINT32_MAX) ? UINT32_MAX : uint32_t(value);
 }
 
 } // namespace
@@ -292,7 +285,7 @@ void CloningPods::onPlanStatisticsReady(Plan& plan, const PlanStatsWorkPacket& w
 {
     const auto statistics = work.statistics ? work.statistics : plan.getStatistics();
     if (statistics)
-        capacity = wholeCapacity(statistics->cloningCapacity);
+        capacity = ut::saturatingCast<uint32_t>(statistics->cloningCapacity);
 }
 
 void CloningPods::followQueue()

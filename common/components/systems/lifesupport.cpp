@@ -4,6 +4,7 @@
 #include "common/entity/entity.h"
 #include "common/entity/plan/plan.h"
 #include "common/util/localization.h"
+#include "common/util/numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,7 +95,7 @@ void LifeSupport::update(float timeStep)
         // No capacity with crew aboard is endlessly crowded; 0 / 0 kills nobody.
         if (!(members / capacity > supplied))
             continue;
-        const int count = std::max(int(capacity * 0.01f), 1);
+        const int count = std::max(ut::saturatingCast<int>(capacity * 0.01f), 1);
         crew->removeMembers(unsigned(count));
         receivers.notify([this, count](CallbackReceiver& receiver) { receiver.onCrewLost(*this, count); });
     }

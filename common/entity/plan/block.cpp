@@ -174,6 +174,15 @@ bool Block::isSeeThrough() const
     return t == 9 || (t >= 170 && t <= 177) || (t >= 190 && t <= 194) || t == 199 || t == 200 || t == 203;
 }
 
+bool Block::hasFiniteGeometry() const
+{
+    const glm::vec3 size = box.size();
+    for (int i = 0; i < 3; ++i)
+        if (!std::isfinite(box.lower[i]) || !std::isfinite(box.upper[i]) || !std::isfinite(size[i]))
+            return false;
+    return std::isfinite(box.volume()) && std::isfinite(getVolume());
+}
+
 double Block::getVolume() const
 {
     return static_cast<float>(double(box.volume()) * getBlockType().volumeFactor);
@@ -365,6 +374,8 @@ void Block::deserialize(IInDataStream& in)
     else
         read.updateShapeKind();
     setReadOrientation(read.box, readBox.look, readBox.up);
+    if (!read.hasFiniteGeometry())
+        throw std::runtime_error("block has a non-finite size or volume");
     *this = read;
 }
 
@@ -406,6 +417,8 @@ void Block::fromXml(const boost::property_tree::ptree& node)
     read.updateShapeKind();
     setReadOrientation(read.box, CartesianDirection(static_cast<CartesianDirection::Type>(look)),
                        CartesianDirection(static_cast<CartesianDirection::Type>(up)));
+    if (!read.hasFiniteGeometry())
+        throw std::runtime_error("block has a non-finite size or volume");
     *this = read;
 }
 

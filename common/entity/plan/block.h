@@ -38,6 +38,9 @@ public:
     void updateShapeKind();
 
     const ShapedBox& getBox() const { return box; }
+    // True when the corners, the size and the volume are all finite: a box
+    // of finite corners can still be too large for its size or volume.
+    bool hasFiniteGeometry() const;
     // Takes the corners of box (kind and directions stay); each axis is
     // ordered so that lower is not above upper.
     void setBox(const Box& box);

@@ -34,7 +34,8 @@ bool isFinite(const glm::vec3& v)
 }
 
 // Checks what every reader takes from outside before the items become a plan:
-// refuses non-finite boxes and the largest int as an index.
+// refuses boxes whose corners, size or volume are not finite and the largest
+// int as an index.
 void checkReadItem(const BlockPlanItem& item)
 {
     if (item.index == std::numeric_limits<int>::max())
@@ -42,6 +43,8 @@ void checkReadItem(const BlockPlanItem& item)
     const Box& box = item.block.getBox();
     if (!isFinite(box.lower) || !isFinite(box.upper))
         throw std::runtime_error("plan holds a block with a non-finite coordinate");
+    if (!item.block.hasFiniteGeometry())
+        throw std::runtime_error("plan holds a block with a non-finite size or volume");
 }
 
 // The cell of a column in a row: the default for a missing column; a column of

@@ -280,8 +280,10 @@ void Plan::destroyBlocks(const std::vector<std::pair<int32_t, int32_t>>& blocks,
         return;
 
     std::set<int> destroyed;
-    for (const auto& [index, source] : blocks)
+    for (const auto& entry : blocks)
     {
+        const int32_t index = entry.first;
+        const int32_t source = entry.second;
         BlockPlanItem* block = plan->getBlock(index);
         if (!block)
             continue;

@@ -5,6 +5,7 @@
 #include "common/util/math/ray.h"
 #include "common/util/math/shapedbox.h"
 #include "common/util/math/sphere.h"
+#include "common/util/numbers.h"
 
 #include <glm/vec3.hpp>
 
@@ -48,14 +49,7 @@ struct CellCoordinateHash
 // Floor of a cell coordinate, saturated to the 32-bit range; not-a-number gives 0.
 inline std::int32_t cellCoordinate(float scaled)
 {
-    float floored = std::floor(scaled);
-    if (floored != floored)
-        return 0;
-    if (floored >= 2147483648.0f)
-        return std::numeric_limits<std::int32_t>::max();
-    if (floored < -2147483648.0f)
-        return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(floored);
+    return ut::saturatingCast<std::int32_t>(std::floor(scaled));
 }
 
 // Cell coordinates ordered by z, then y, then x.

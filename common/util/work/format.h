@@ -74,6 +74,13 @@ void println(const char* format, const Args&... args)
     detail::printLine(ut::format(std::string(format), args...));
 }
 
+// Refuses, with boost::io::bad_format_string, a format string that asks for a
+// width, precision or tabulation column above 1024 or an argument number above
+// 64, or for what the formatting library cannot take safely (left and internal
+// alignment in one directive, a percent sign as tabulation fill, "%n").
+// Every text read as a format string passes here before the library sees it.
+void checkFormatString(const std::string& format);
+
 // The value's 32-bit pattern as exactly 8 lower-case hexadecimal digits.
 std::string toHexString(int value);
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "common/util/numbers.h"
+
 #include <glm/vec2.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -62,18 +65,8 @@ public:
     int32_t y = 0;
 
 private:
-    // Values beyond the galaxy are clamped before the conversion, which would
-    // otherwise be undefined for them.
-    static int32_t truncate(float value)
-    {
-        if (!(value == value))
-            return 0;
-        if (value < -499.0f)
-            return -499;
-        if (value > 500.0f)
-            return 500;
-        return int32_t(value);
-    }
+    // Truncated and clamped to the galaxy; NaN gives 0.
+    static int32_t truncate(float value) { return std::clamp(ut::saturatingCast<int32_t>(value), -499, 500); }
     static int32_t clampOne(int32_t value)
     {
         if (value < -499)

@@ -304,7 +304,8 @@ TEST(DataStream, CopiesCarryPositionsAndCompareByBytesAlone)
 
     DataStream c;
     c = a;
-    c = c;
+    DataStream& same = c;
+    c = same;
     EXPECT_EQ(bytesOf(c), (Bytes{1, 2, 3}));
     EXPECT_EQ(c.getReadPosition(), 1);
 }

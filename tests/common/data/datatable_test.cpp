@@ -287,7 +287,7 @@ TEST(DataTable, StreamFormHasFlagKeysAndNamedColumns)
     EXPECT_EQ(again, keyedStream);
 }
 
-TEST(DataTable, ReadingTakesRowsFromTheFirstNonEmptyColumnAndPadsShortOnes)
+TEST(DataTable, ReadingTakesRowsFromTheLongestColumnAndPadsShortOnes)
 {
     // Column "a" holds no values, "b" three, "c" one.
     DataStream stream;
@@ -311,6 +311,66 @@ TEST(DataTable, ReadingTakesRowsFromTheFirstNonEmptyColumnAndPadsShortOnes)
     table.removeRow(0);
     EXPECT_EQ(table.getNumRows(), 1u);
     EXPECT_EQ(table.getRow(0u).get("b", 0), 2);
+}
+
+TEST(DataTable, RowCountDoesNotDependOnTheOrderOfColumns)
+{
+    // A foreign writer put a short column before a long one.
+    DataStream keyless;
+    keyless << false << 2u;
+    keyless << std::string("b") << 5 << 3u << 1 << 2 << 3;
+    keyless << std::string("a") << 5 << 10u;
+    for (int i = 0; i < 10; ++i)
+        keyless << i;
+    // With keys, the key column gives the rows and a longer column is cut.
+    DataStream keyed;
+    keyed << true << 5 << 3u << 7 << 8 << 9 << 1u << std::string("a") << 5 << 10u;
+    for (int i = 0; i < 10; ++i)
+        keyed << i;
+
+    struct Case { DataStream* stream; unsigned rows; const char* warning; };
+    const Case cases[] = {{&keyless, 10, "padded with defaults: b"}, {&keyed, 3, "keys were cut: a"}};
+    for (const auto& c : cases)
+    {
+        DataTable table(nullptr);
+        test::LogCapture capture(test::LogCapture::error);
+        table.deserialize(*c.stream);
+        EXPECT_EQ(table.getNumRows(), c.rows);
+        EXPECT_NE(capture.text().find(c.warning), std::string::npos) << capture.text();
+        for (const auto& name : table.getColumnNames())
+            EXPECT_EQ(table.getColumn(name)->size(), c.rows) << name;
+
+        // Written back in name order, it reads with the same rows.
+        DataStream written;
+        table.serialize(written);
+        DataTable back(nullptr);
+        back.deserialize(written);
+        EXPECT_EQ(back.getNumRows(), c.rows);
+    }
+}
+
+TEST(DataTable, PaddingIsBoundedByTheBytesRead)
+{
+    // 20,000 rows of one-byte cells, then 100 empty matrix columns: padding
+    // them would take 128 MB for about 21 kB read.
+    DataStream stream;
+    stream << false << 101u << std::string("long") << 0 << 20000u;
+    for (int i = 0; i < 20000; ++i)
+        stream << true;
+    for (int i = 0; i < 100; ++i)
+        stream << "m" + std::to_string(i) << int(BaseColumn::Matrix4x4) << 0u;
+    DataTable table(nullptr);
+    table.newRow().set("old", 1);
+    EXPECT_THROW(table.deserialize(stream), std::runtime_error);
+    EXPECT_EQ(table.getNumRows(), 0u);
+    EXPECT_TRUE(table.getColumnNames().empty());
+
+    // Cut short inside a column, the stream's own error comes out, with the
+    // table just as empty.
+    DataStream cut(stream);
+    cut.resize(stream.size() - 1);
+    EXPECT_THROW(table.deserialize(cut), std::out_of_range);
+    EXPECT_EQ(table.getNumRows(), 0u);
 }
 
 TEST(DataTable, DamagedStreamsFailAndKeepWhatWasRead)

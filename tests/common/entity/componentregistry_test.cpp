@@ -31,7 +31,8 @@ Made made(int type, const std::type_info& programClass)
     EXPECT_EQ(component->getSlot(), TypeToSlot(type));
     EXPECT_EQ(component->getEntity(), nullptr);
     EXPECT_EQ(component->getSyncState(), 0);
-    return typeid(*component) == programClass ? Made::programClass : Made::shared;
+    const cp::BaseComponent& created = *component;
+    return typeid(created) == programClass ? Made::programClass : Made::shared;
 }
 
 TEST(ComponentFactory, AsksTheProgramFirstThenTheSharedClass)

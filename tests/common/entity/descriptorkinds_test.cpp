@@ -143,7 +143,8 @@ TEST_F(DescriptorKindsTest, RunsTheHooksAsItsKindAndKeepsTheSharedClasses)
     // The ship's kind hook adds the client's scripts; its control unit stays
     // the shared class although the client has its own.
     EXPECT_NE(dynamic_cast<test::ClientScripts*>(ship.findComponent(10)), nullptr);
-    EXPECT_EQ(typeid(*ship.findComponent(207)), typeid(Probe<207>));
+    const auto* probe = ship.findComponent(207);
+    EXPECT_EQ(typeid(*probe), typeid(Probe<207>));
     EXPECT_EQ(ship.getComponents().size(), 48u);
 
     client.hookCalls.clear();

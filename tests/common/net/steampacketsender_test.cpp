@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -236,6 +237,48 @@ TEST_F(PartialMessages, UnfinishedMessagesAreBounded)
         processor.process(part);
     }
     EXPECT_EQ(processor.pendingMessages(), PartialMessageProcessor::maxPendingMessages);
+}
+
+TEST_F(PartialMessages, PendingBytesStayExactOnEveryPath)
+{
+    // A 70-byte message cut into parts of 40 and 30 bytes, and filler parts.
+    DataStream whole;
+    whole << messageOfSize(70);
+    const std::vector<uint8_t> bytes = test::bytesOf(whole);
+    const DataStream head = test::streamOf(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 40));
+    const DataStream tail = test::streamOf(std::vector<uint8_t>(bytes.begin() + 40, bytes.end()));
+    auto filler = [](size_t size) { return test::streamOf(std::vector<uint8_t>(size, 0xAB)); };
+
+    struct Step
+    {
+        int32_t seqnum, index, count;
+        DataStream body;
+        uint64_t pendingBytes;
+        size_t pendingMessages;
+    };
+    const Step steps[] = {
+        {1, 0, 2, filler(25), 25, 1},
+        {1, 0, 2, head, 40, 1},        // a repeated part replaces the bytes of the first
+        {2, 0, 3, filler(50), 90, 2},
+        {2, 0, 3, filler(70), 40, 1},  // the replacement passes the limit: message 2 goes, once
+        {3, 0, 2, filler(61), 40, 1},  // one byte over the limit
+        {3, 2, 3, filler(60), 100, 2}, // exactly at the limit
+        {3, 0, 2, filler(5), 45, 2},   // fewer parts: the surplus part's bytes go
+        {1, 1, 2, tail, 5, 1},         // message 1 is whole and leaves
+    };
+    PartialMessageProcessor limited(100);
+    for (const auto& step : steps)
+    {
+        NetworkMessage part(5);
+        part.seqnum = step.seqnum;
+        part.partIndex = step.index;
+        part.partCount = step.count;
+        part.body = step.body;
+        const auto joined = limited.process(part);
+        EXPECT_EQ(joined != nullptr, &step == &steps[std::size(steps) - 1]) << step.seqnum << "/" << step.index;
+        EXPECT_EQ(limited.pendingByteCount(), step.pendingBytes) << step.seqnum << "/" << step.index;
+        EXPECT_EQ(limited.pendingMessages(), step.pendingMessages) << step.seqnum << "/" << step.index;
+    }
 }
 
 TEST_F(PartialMessages, AJoinedMessageThatCannotBeReadThrowsAndItsPartsStay)

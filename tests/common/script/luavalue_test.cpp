@@ -96,49 +96,58 @@ TEST(LuaValue, EqualityComparesNumbersAcrossAlternativesAndTheRestWithinTheirOwn
     EXPECT_TRUE(LuaValue(&a) == static_cast<UserObject*>(&a));
 }
 
-TEST(LuaValue, OrderingConvertsTheRightOperandToTheLeftOnesAlternative)
+TEST(LuaValue, OrderingRanksAlternativesAndComparesWithinOne)
 {
     test::PlainObject a, b;
     UserObject* low = std::less<UserObject*>()(&a, &b) ? &a : &b;
     UserObject* high = low == &a ? &b : &a;
+    const double nan = std::nan("");
+    const double infinity = std::numeric_limits<double>::infinity();
     struct Case
     {
         LuaValue left, right;
         bool less;
     };
     const Case cases[] = {
-        {2, "10", true},     // as the numbers 2 and 10
-        {"10", 2, true},     // as the texts "10" and "2"
-        {nil(), "abc", false},
-        {"abc", nil(), false}, // against the text "0"
-        {nil(), 5, false},
-        {nil(), low, true},
-        {low, high, true},
-        {high, low, false},
-        {low, 1, false},
-        {-1, 0u, true},      // 0 as signed
-        {0u, -1, true},      // -1 as unsigned
-        {1, 1.9, false},     // 1.9 truncated to 1
-        {-2, -1.5, true},    // toward zero: -1
-        {1u, 4294967297.0, false}, // low 32 bits of 2^32 + 1
+        {2, "10", true},         // every number before every string
+        {"10", 2, false},
+        {-1, 0u, true},          // numbers by exact value
+        {4294967295u, -1, false},
+        {1, 1.9, true},
+        {-2, -1.5, true},
+        {1u, 4294967297.0, true},
         {1.5, 2, true},
-        {1.5, "1.75", true},
-        {std::nan(""), 1.0, false},
-        {1.0, std::nan(""), false},
-        {false, 1, true},
-        {false, std::nan(""), true}, // NaN counts as true
-        {true, "", false},
-        {false, "", true},
-        {false, nil(), false},
-        {false, low, true},
-        {"1.5", 2.0, true},  // "1.5" against "2"
+        {-infinity, std::numeric_limits<int>::min(), true},
+        {4294967295u, infinity, true},
+        {1, 1u, true},           // equal values: int, uint, double
+        {1u, 1.0, true},
+        {1.0, 1, false},
+        {0, -0.0, true},
+        {-0.0, 0.0, false},
+        {0.0, -0.0, false},
+        {infinity, nan, true},   // NaN after every number
+        {nan, 1.0, false},
+        {nan, nan, false},
+        {nan, false, true},      // numbers before bools
+        {1, true, true},
+        {false, 1, false},
+        {false, true, true},
+        {true, false, false},
+        {true, "", true},        // bools before strings
         {"true", true, false},
         {"abc", "abd", true},
-        {"ab", "abc", true}, // a proper prefix first
+        {"ab", "abc", true},     // a proper prefix first
         {std::string("\x80"), "a", false}, // bytes compare unsigned
-        {0, -0.0, false},
-        {7, " 8xyz", true},  // leading blanks and trailing text
-        {4294967295u, "-1", false}, // "-1" read as unsigned
+        {"zzz", nil(), true},    // strings before objects
+        {nil(), "abc", false},
+        {nil(), 5, false},
+        {nil(), nil(), false},
+        {nil(), low, true},      // nil first among objects
+        {low, nil(), false},
+        {low, high, true},       // then by address
+        {high, low, false},
+        {low, 1, false},
+        {1, low, true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.left < c.right, c.less) << c.left << " < " << c.right;
@@ -150,14 +159,13 @@ TEST(LuaValue, NumbersOrderBeforeStringsThatAreNoNumbersSoMixedKeysStayDistinct)
     {
         for (const char* text : {"name", "99999999999", ""})
             EXPECT_TRUE(number < LuaValue(text)) << number << " " << text;
-        // The other way round the number is compared as text.
         EXPECT_FALSE(LuaValue("name") < number) << number;
     }
     Table table{{1, "one"}, {"name", "n"}, {2, "two"}};
     EXPECT_EQ(table.size(), 3u);
 }
 
-TEST(LuaValue, OrderingAndConversionsOfObjectsThrowTheirTexts)
+TEST(LuaValue, ConversionsOfObjectsThrowTheirTexts)
 {
     test::PlainObject object;
     const LuaValue value(&object);
@@ -167,10 +175,6 @@ TEST(LuaValue, OrderingAndConversionsOfObjectsThrowTheirTexts)
         const char* text;
     };
     const Case cases[] = {
-        {[&] { (void)(LuaValue(1) < value); }, "tried converting user data to int"},
-        {[&] { (void)(LuaValue(1u) < value); }, "tried converting user data to uint"},
-        {[&] { (void)(LuaValue(1.0) < value); }, "tried converting user data to double"},
-        {[&] { (void)(LuaValue("a") < value); }, "tried converting user data to string"},
         {[&] { value.toInt(); }, "tried converting user data to int"},
         {[&] { value.toFloat(); }, "tried converting user data to float"},
         {[&] { value.toDouble(); }, "tried converting user data to double"},
@@ -339,7 +343,6 @@ TEST(LuaValueEx, CloneCopiesObjectsAndDeleteUserObjectsFreesThemAll)
     const int before = test::LiveCount::live;
     test::CounterObject counter(7);
     test::Vec3Object key(1, 2, 3);
-    // Object keys sit in a table of their own: a string never orders against an object.
     const LuaValueEx original{
         Table{{"counter", &counter}, {"n", 3}, {Table{{&key, Table{{1, &counter}}}}, true}}};
     {

@@ -9,7 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <limits>
 #include <map>
+#include <random>
+#include <set>
+#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -121,11 +126,104 @@ TEST(LuaValueStream, RepeatedKeysKeepTheirFirstValueAndFreeTheRest)
     const int before = test::LiveCount::live;
     DataStream stream;
     test::CounterObject counter(3);
-    stream << uint8_t(5) << uint32_t(2) << LuaValue(1) << LuaValue("first") << LuaValue(1.0) << LuaValue(&counter);
+    stream << uint8_t(5) << uint32_t(2) << LuaValue(1) << LuaValue("first") << LuaValue(1) << LuaValue(&counter);
     LuaValueEx value;
     stream >> value;
     EXPECT_EQ(value.toPrintString(), "{[1, \"first\"]}");
     EXPECT_EQ(test::LiveCount::live, before + 1);
+}
+
+// Keys of every alternative, drawn from small pools so that equal values of
+// different alternatives, NaN, numeric texts, nil and objects meet often.
+class MixedKeys
+{
+public:
+    explicit MixedKeys(unsigned seed) : random(seed) {}
+
+    // One object key at most when onlyFirstObject is set.
+    LuaValue next(bool onlyFirstObject)
+    {
+        static const double doubles[] = {-1.5, -0.0, 0.0, 1.0, 2.0, 2.5, 4294967295.0, 1e300,
+                                         -std::numeric_limits<double>::infinity(), std::nan("")};
+        static const char* const texts[] = {"", "1", "10", "2", "a", "nil", "true"};
+        switch (pick(7))
+        {
+        case 0: return LuaValue(int(pick(7)) - 3);
+        case 1: return pick(5) == 0 ? LuaValue(4294967295u) : LuaValue(unsigned(pick(4)));
+        case 2: return LuaValue(doubles[pick(std::size(doubles))]);
+        case 3: return LuaValue(pick(2) == 0);
+        case 4: return LuaValue(texts[pick(std::size(texts))]);
+        case 5: return LuaValue();
+        default: return LuaValue(&objects[onlyFirstObject ? 0 : pick(std::size(objects))]);
+        }
+    }
+
+    // Who a key is: alternative and value, all NaNs one key, -0.0 the same as 0.0.
+    static std::string identity(const LuaValue& key)
+    {
+        std::ostringstream text;
+        text << key.which() << ':';
+        if (key.which() == LuaValue::Double)
+        {
+            const double number = key.get<double>();
+            if (std::isnan(number))
+                text << "nan";
+            else
+                text << std::hexfloat << (number == 0.0 ? 0.0 : number);
+        }
+        else if (key.which() == LuaValue::Object)
+            text << static_cast<const void*>(key.get<UserObject*>());
+        else
+            text << key;
+        return text.str();
+    }
+
+private:
+    size_t pick(size_t count) { return std::uniform_int_distribution<size_t>(0, count - 1)(random); }
+
+    std::mt19937 random;
+    test::CounterObject objects[3] = {test::CounterObject(1), test::CounterObject(2), test::CounterObject(3)};
+};
+
+TEST(LuaValueStream, MixedKeysFormOneTotalOrder)
+{
+    const int before = test::LiveCount::live;
+    for (unsigned trial = 0; trial < 200; ++trial)
+    {
+        MixedKeys keys(trial);
+        Table table;
+        Table oneObject;
+        std::set<std::string> distinct;
+        std::set<std::string> distinctOneObject;
+        for (int i = 0; i < 40; ++i)
+        {
+            LuaValue key = keys.next(false);
+            distinct.insert(MixedKeys::identity(key));
+            table.emplace(key, i);
+            key = keys.next(true);
+            distinctOneObject.insert(MixedKeys::identity(key));
+            oneObject.emplace(key, i);
+        }
+        ASSERT_EQ(table.size(), distinct.size()) << LuaValueEx(table);
+        ASSERT_EQ(oneObject.size(), distinctOneObject.size()) << LuaValueEx(oneObject);
+        // Every two keys of the map compare one way only.
+        for (auto left = table.begin(); left != table.end(); ++left)
+            for (auto right = std::next(left); right != table.end(); ++right)
+                ASSERT_TRUE(left->first < right->first && !(right->first < left->first))
+                    << left->first << " " << right->first;
+
+        // Copies and the byte form keep every key; the copies' objects are freed.
+        LuaValueEx copy = LuaValueEx(table).clone();
+        EXPECT_EQ(copy.getTable().size(), table.size());
+        copy.deleteUserObjects();
+        const Bytes bytes = written(LuaValueEx(oneObject));
+        DataStream stream = streamOf(bytes);
+        LuaValueEx back;
+        stream >> back;
+        EXPECT_EQ(written(back), bytes) << LuaValueEx(oneObject);
+        back.deleteUserObjects();
+        ASSERT_EQ(test::LiveCount::live, before + 3);
+    }
 }
 
 TEST(LuaValueStream, UnknownTagsConsumeOneByteAndKeepTheTarget)

@@ -6,8 +6,11 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 using ut::Json;
 using ut::JsonException;
@@ -151,7 +154,9 @@ TEST(JsonText, RefusesTextThatIsNotOneStandardValue)
 {
     const std::string cases[] = {"",          "   ",       "[1,]",  "{\"a\":1,}", "NaN",     "Infinity",
                                  "/*c*/1",    "1 x",       "[1] 2", "'a'",        "1e400",   "[",
-                                 "{\"a\" 1}", "\"a\x01\"", "{a:1}", "tru",        "\"\\x\"", "[1 2]"};
+                                 "{\"a\" 1}", "\"a\x01\"", "{a:1}", "tru",        "\"\\x\"", "[1 2]",
+                                 // Bytes after an embedded NUL are text too.
+                                 std::string("{\"a\":1}\0junk", 12), std::string("{}\0", 3)};
     for (const std::string& text : cases)
         EXPECT_EQ(throwText([&] { Json::parse(text); }), "Unable to parse json string.") << text;
 }
@@ -162,7 +167,6 @@ TEST(JsonText, ReadsScalarsContainersAndMarks)
     EXPECT_EQ(Json::parse("5").getInt(), 5);
     EXPECT_EQ(Json::parse(" [1, 2] ").getArray().size(), 2u);
     EXPECT_EQ(Json::parse(" \t\r\n\"x\" ").getString(), "x");
-    EXPECT_TRUE(Json::parse(std::string("{}\0xyz", 6)).getObject().empty());
     EXPECT_TRUE(Json::parse("\xEF\xBB\xBF{}").isObject());
     EXPECT_TRUE(Json::parse("\xBB{}").isObject());
     EXPECT_EQ(Json::parse("\"\\u00e9\\ud83d\\ude00\"").getString(), "\xC3\xA9\xF0\x9F\x98\x80");
@@ -185,6 +189,27 @@ TEST(JsonText, NumbersKeepTheKindsOfTheirLiteral)
     expectKinds(Json::parse("12345678901234567890"), {false, false, false, true}, "2^64-ish");
     expectKinds(Json::parse("-1"), {true, false, true, false}, "-1");
     EXPECT_TRUE(Json::parse("123456789012345678901").isDouble());
+}
+
+TEST(JsonText, NumbersReadBackExactlyWhatWasWritten)
+{
+    std::vector<double> values = {4.674407370970156e44, 0.1, 1e-300, 5e-324, 1.7976931348623157e308,
+                                  -2.2250738585072014e-308, 9007199254740993.0};
+    std::mt19937_64 random(7);
+    while (values.size() < 2000)
+    {
+        const uint64_t bits = random();
+        double value = 0.0;
+        std::memcpy(&value, &bits, sizeof(value));
+        if (std::isfinite(value))
+            values.push_back(value);
+    }
+    for (double value : values)
+    {
+        const std::string text = Json(value).toString();
+        const double back = Json::parse(text).getDouble();
+        EXPECT_EQ(std::memcmp(&back, &value, sizeof(value)), 0) << text;
+    }
 }
 
 TEST(JsonText, WritesCompactTextInKeyOrder)

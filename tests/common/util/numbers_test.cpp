@@ -151,6 +151,51 @@ TEST(Numbers, SaturatingAddStaysWithinZeroAndTheLargestAmount)
     }
 }
 
+TEST(Numbers, SaturatingCastTruncatesAndClampsEveryFloat)
+{
+    const double nan = std::nan("");
+    const double infinity = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        double value;
+        int32_t asInt32;
+        uint32_t asUint32;
+        int64_t asInt64;
+    };
+    const int32_t intMax = std::numeric_limits<int32_t>::max();
+    const int32_t intMin = std::numeric_limits<int32_t>::min();
+    const int64_t longMax = std::numeric_limits<int64_t>::max();
+    const int64_t longMin = std::numeric_limits<int64_t>::min();
+    const Case cases[] = {
+        {nan, 0, 0u, 0},
+        {infinity, intMax, 4294967295u, longMax},
+        {-infinity, intMin, 0u, longMin},
+        {1e300, intMax, 4294967295u, longMax},
+        {2.9, 2, 2u, 2},
+        {-2.9, -2, 0u, -2},
+        {-0.5, 0, 0u, 0},
+        {2147483647.9, intMax, 2147483647u, 2147483647},
+        {2147483648.0, intMax, 2147483648u, 2147483648},
+        {-2147483648.9, intMin, 0u, -2147483648},
+        {-2147483649.0, intMin, 0u, -2147483649},
+        {4294967295.5, intMax, 4294967295u, 4294967295},
+        {4294967296.0, intMax, 4294967295u, 4294967296},
+        {9223372036854775808.0, intMax, 4294967295u, longMax},
+        {-9223372036854775808.0, intMin, 0u, longMin},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(ut::saturatingCast<int32_t>(c.value), c.asInt32) << c.value;
+        EXPECT_EQ(ut::saturatingCast<uint32_t>(c.value), c.asUint32) << c.value;
+        EXPECT_EQ(ut::saturatingCast<int64_t>(c.value), c.asInt64) << c.value;
+    }
+    // Floats too: 2^31 is the first float beyond int32_t.
+    EXPECT_EQ(ut::saturatingCast<int32_t>(2147483648.0f), intMax);
+    EXPECT_EQ(ut::saturatingCast<int32_t>(2147483520.0f), 2147483520);
+    EXPECT_EQ(ut::saturatingCast<uint8_t>(300.0f), 255u);
+    EXPECT_EQ(ut::saturatingCast<int8_t>(-300.0f), -128);
+}
+
 TEST(Numbers, RoundingTakesHalvesAwayFromZero)
 {
     EXPECT_EQ(ut::roundToDecimals(2.5f, 0), 3.0f);

@@ -233,3 +233,17 @@ TEST(FormatTextFragments, LogsAMalformedFormatAndGoesOn)
     EXPECT_EQ(log.find("Format error in Text collection: broken %1 "), 0u) << log;
     EXPECT_EQ(log.find("Format error", 1), std::string::npos) << log;
 }
+
+TEST(FormatTextFragments, AHugeWidthIsRefusedLikeAMalformedFormat)
+{
+    std::ostringstream captured;
+    ut::LogSinks::instance().addInfoSink(&captured);
+    std::vector<TextFragment> in = {TextFragment("%033103312s"), TextFragment("fine %1%")};
+    auto out = formatTextFragments(in, {ut::PluralForm("a"), ut::PluralForm("b")});
+    ut::LogSinks::instance().removeInfoSink(&captured);
+
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].text, "%033103312s");
+    EXPECT_EQ(out[1].text, "fine a");
+    EXPECT_EQ(captured.str().find("Format error in Text collection: %033103312s "), 0u) << captured.str();
+}

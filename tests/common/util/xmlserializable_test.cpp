@@ -113,6 +113,31 @@ TEST(XmlFiles, DeepNestingIsRefusedBeforeParsing)
     EXPECT_EQ(design.loadFromString(decoy), 0);
 }
 
+TEST(XmlFiles, DoctypeSubsetBuysNoExtraNesting)
+{
+    auto subsetThenNesting = [](int depth, const std::string& subsetExtra) {
+        std::string subset;
+        for (int i = 0; i < depth; ++i)
+            subset += "</a>";
+        return "<!DOCTYPE r [" + subsetExtra + subset + "]>" + nested(depth);
+    };
+    Design design;
+    // Closing tags hidden in the subset would otherwise pay for real levels.
+    EXPECT_THROW(design.loadFromString(subsetThenNesting(300, "")), pt::xml_parser_error);
+    EXPECT_THROW(design.loadFromString(subsetThenNesting(100000, "")), pt::xml_parser_error);
+    // A bracket in a quoted string still ends the subset, as it does for the parser.
+    EXPECT_THROW(design.loadFromString(subsetThenNesting(300, "<!ENTITY q \"]\">")), pt::xml_parser_error);
+    // A closing tag with nothing open is malformed.
+    EXPECT_THROW(design.loadFromString("<a/></a>" + nested(10)), pt::xml_parser_error);
+
+    // An ordinary subset, with nested brackets and a comment, still loads.
+    std::string withSubset = "<!DOCTYPE design [ <!ENTITY x \"y\"> <!-- [a [b]] > --> ]>\n"
+                             "<design name=\"d\"><part>1</part></design>";
+    ASSERT_EQ(design.loadFromString(withSubset), 0);
+    EXPECT_EQ(design.name, "d");
+    EXPECT_EQ(design.parts, std::vector<int>{1});
+}
+
 TEST(XmlFiles, WriteXmlHasNoRootAndNoLineBreaks)
 {
     Design design;

@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -202,6 +205,29 @@ TEST(Crew, EngineerEfficiencyFollowsWorkforceMoraleAndBonus)
     crew->setMoralePenalty(cp::Crew::Underpaid, 0.0f);
     bonuses->addMultiplier(29, nullptr, 4.0f); // workforce 20
     EXPECT_FLOAT_EQ(crew->getEngineerMechanicEfficiency().first, 1.3f);
+}
+
+TEST(Crew, RequirementsOfAbsurdVolumesSaturate)
+{
+    struct Case
+    {
+        double volume;
+        int engineers;
+        int quarters;
+    };
+    const Case cases[] = {
+        {1e300, INT_MAX, INT_MAX},
+        {std::numeric_limits<double>::infinity(), INT_MAX, INT_MAX},
+        {std::nan(""), 0, 0},
+        {3e9 * 30.0, INT_MAX, INT_MAX},
+    };
+    for (const auto& c : cases)
+    {
+        BlockStatistics statistics;
+        statistics.blockVolumes = {{3, c.volume}};
+        EXPECT_EQ(cp::Crew::getRequiredEngineers(statistics), c.engineers) << c.volume;
+        EXPECT_EQ(cp::Crew::getQuartersForVolume(c.volume), c.quarters) << c.volume;
+    }
 }
 
 TEST(Crew, ServesLifeSupportAsItsCrew)

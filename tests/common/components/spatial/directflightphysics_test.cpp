@@ -276,7 +276,9 @@ TEST(DirectFlightPhysics, MissingComponentsFailTheStep)
             EXPECT_STREQ(e.what(), c.error);
         }
         if (auto* position = fighter.findComponent<cp::Position>())
+        {
             EXPECT_EQ(position->getCurrent().getTranslation().z != 0.0, c.moved) << c.error;
+        }
     }
 }
 

@@ -394,7 +394,9 @@ TEST(ParentEntity, TableCellsOfEveryKindReadWithoutFailing)
         read.fromDataTable(table, row, {});
         EXPECT_EQ(read.getParentId(), c.found ? parentId : ut::uuid()) << c.what;
         if (c.warning)
+        {
             EXPECT_NE(errors.text().find(c.warning), std::string::npos) << c.what << ": " << errors.text();
+        }
     }
 
     DataTable table(nullptr);

@@ -730,6 +730,33 @@ TEST_F(PlanTest, MalformedEventsChangeNothing)
     EXPECT_TRUE(log.empty());
 }
 
+TEST_F(PlanTest, AddedBlocksTooLargeForTheirSizeOrVolumeAreRefused)
+{
+    load(row(2));
+    const BlockStatistics before = *plan->getStatistics();
+    struct Case
+    {
+        glm::vec3 lower, upper;
+    };
+    const Case cases[] = {
+        {glm::vec3(-3e38f, 0.0f, 0.0f), glm::vec3(3e38f, 1.0f, 1.0f)}, // finite corners, infinite size
+        {glm::vec3(0.0f), glm::vec3(1e13f)},                            // finite size, infinite volume
+    };
+    for (const auto& c : cases)
+    {
+        BlockPlanItem item(nullptr, 1);
+        item.index = 7;
+        item.block.setBox(c.lower, c.upper);
+        DataStream event;
+        event << uint8_t(cp::Plan::BlocksAdded) << uint32_t(1) << int32_t(1);
+        item.serialize(event);
+        EXPECT_THROW(plan->readUpdate(event), std::runtime_error) << c.upper.x;
+    }
+    EXPECT_EQ(plan->numBlocks(), 2u);
+    EXPECT_EQ(*plan->getStatistics(), before);
+    EXPECT_TRUE(log.empty());
+}
+
 TEST_F(PlanTest, FullUpdateReplacesThePlanAndItsSwitches)
 {
     load(test::threeItemTree());

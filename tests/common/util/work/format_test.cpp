@@ -97,6 +97,36 @@ TEST(Format, MalformedFormatIsReportedAndAnsweredWithItself)
     }
 }
 
+TEST(Format, HugeWidthsAndArgumentNumbersAreRefusedBeforeFormatting)
+{
+    // Answered like a malformed format: one error line and the format string.
+    // The last ones would trip the library's own checks.
+    const char* const refused[] = {"%033103312b", "%1025d", "%.1025f",   "%|1025s|",  "%1$1025d",
+                                   "%-01025i",    "%65%",   "%65$s",     "%1025t",    "%888888888888%",
+                                   "%.99999999999999999999f", "%T%%d",  "%-_05d",    "%00n%-s"};
+    for (const char* format : refused)
+    {
+        test::LogCapture errors(test::LogCapture::error);
+        EXPECT_EQ(ut::format(format, 7), format);
+        EXPECT_EQ(ut::format(format, std::string("text")), format);
+        EXPECT_EQ(errors.text(), std::string("Error formatting string '") + format +
+                                     "': boost::bad_format_string: format-string is ill-formed\n" +
+                                     "Error formatting string '" + format +
+                                     "': boost::bad_format_string: format-string is ill-formed\n");
+    }
+
+    // Up to the limits, and digits outside directives, format as before.
+    test::LogCapture errors(test::LogCapture::error);
+    EXPECT_EQ(ut::format("%1024d", 7).size(), 1024u);
+    EXPECT_EQ(ut::format("%.1024f", 1.0).size(), 1026u);
+    EXPECT_EQ(ut::format("%|1024s|", "a").size(), 1024u);
+    EXPECT_EQ(ut::format("%64%", 1), "%64%"); // too few arguments, silently
+    EXPECT_EQ(ut::format("%1$5d|%1$-5d|", 42), "   42|42   |");
+    EXPECT_EQ(ut::format("99999999999 %s 1025", "x"), "99999999999 x 1025");
+    EXPECT_EQ(ut::format("%5.2f%%", 3.14159), " 3.14%");
+    EXPECT_EQ(errors.text(), "");
+}
+
 TEST(Format, ThrowingArgumentIsReportedAndAnsweredWithTheFormatString)
 {
     test::LogCapture errors(test::LogCapture::error);
