@@ -566,15 +566,14 @@ int Crew::getMinimumForProfession(CrewProfession profession, const EntityType* e
     if (profession.type == CrewProfession::Repair)
     {
         const double divisor = entityType && entityType->is(stationType) ? 320.0 : 150.0;
-        // The low 32 bits of the whole number, as the requirement has always been counted.
-        return int(uint32_t(uint64_t(ut::saturatingCast<int64_t>(std::floor(statistics.crewLoad / divisor)))));
+        return ut::saturatingCast<int>(std::floor(statistics.crewLoad / divisor));
     }
     if (profession.type == CrewProfession::Engine)
     {
         const float a = float(statistics.getBlockVolume(engineBlock) / 30.0 + 0.0);
         const float b = float(double(a) + statistics.getBlockVolume(thrusterBlock) / 50.0);
         const float c = float(double(b) + statistics.getBlockVolume(shieldGeneratorBlock) / 25.0);
-        return int(uint32_t(uint64_t(ut::saturatingCast<int64_t>(c))));
+        return ut::saturatingCast<int>(c);
     }
     return 0;
 }

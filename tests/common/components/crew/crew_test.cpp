@@ -225,7 +225,7 @@ TEST(Crew, RequirementsOfAbsurdVolumesSaturate)
     {
         BlockStatistics statistics;
         statistics.blockVolumes = {{3, c.volume}};
-        EXPECT_EQ(cp::Crew::getRequiredEngineers(statistics), c.engineers) << c.volume;
+        EXPECT_EQ(cp::Crew::getMinimumForProfession(CrewProfession::Engine, nullptr, statistics), c.engineers) << c.volume;
         EXPECT_EQ(cp::Crew::getQuartersForVolume(c.volume), c.quarters) << c.volume;
     }
 }
