@@ -1,13 +1,16 @@
 #include "common/components/systems/shipsystem.h"
 
+#include "common/components/spatial/intersection.h"
 #include "common/data/database.h"
 #include "common/data/datastream.h"
 #include "common/data/datatable.h"
 #include "common/entity/blockstatistics.h"
 #include "common/entity/entity.h"
 #include "common/entity/plan/plan.h"
+#include "common/entity/iscene.h"
 #include "common/entity/plan/planstatsworkpacket.h"
 #include "common/entity/scripthost.h"
+#include "common/entity/simplescriptvalues.h"
 #include "common/script/callablescript.h"
 #include "common/util/diagnostics/log.h"
 #include "common/util/localization.h"
@@ -116,6 +119,35 @@ bool ShipSystem::isPermanent(unsigned index) const
     if (index < slots.size())
         return slots[index] && slots[index]->permanent;
     return remaining.contains(int(std::min<unsigned>(index, INT_MAX)));
+}
+
+bool ShipSystem::canRemovePermanentUpgrades() const
+{
+    const Entity* craft = getEntity();
+    IScene* scene = craft ? craft->getScene() : nullptr;
+    if (!scene)
+        return false;
+    const auto& enemies = scene->getEnemies(craft->getFactionIndex());
+    const auto* craftIntersection = craft->findComponent<Intersection>();
+    // Entities with scripts first, then those with plain script values.
+    for (const int type : {10, SimpleScriptValues::Type})
+    {
+        for (Entity* other : scene->getEntitiesByComponent(type))
+        {
+            const LuaValue value = other->getValue("remove_permanent_upgrades");
+            const bool set = value.which() == LuaValue::String ||
+                             (value.which() == LuaValue::Object ? value.get<UserObject*>() != nullptr
+                                                                : value.toDouble() != 0.0);
+            if (!set || enemies.contains(other))
+                continue;
+            const auto* otherIntersection = other->findComponent<Intersection>();
+            const float distance =
+                craftIntersection && otherIntersection ? craftIntersection->getDistance(*otherIntersection) : 0.0f;
+            if (distance <= 310.0f)
+                return true;
+        }
+    }
+    return false;
 }
 
 int ShipSystem::getVolumeForSlot(unsigned index)

@@ -91,6 +91,11 @@ public:
     std::shared_ptr<const SystemUpgradeTemplate> getUpgrade(unsigned index) const;
     // A slot's permanent flag; beyond the slots, whether an upgrade remains there.
     bool isPermanent(unsigned index) const;
+    // Whether permanent upgrades may be taken out here: some entity of the
+    // sector with scripts or script values has "remove_permanent_upgrades"
+    // set (a non-zero number, true or any text), is no enemy of the craft's
+    // faction and lies within 310 of the craft.
+    bool canRemovePermanentUpgrades() const;
     // The plan volume at which the slot opens; beyond the 15th logs and answers the last.
     static int getVolumeForSlot(unsigned index);
 

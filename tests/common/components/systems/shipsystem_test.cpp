@@ -8,6 +8,7 @@
 #include "common/entity/plan/blockplan.h"
 #include "common/entity/plan/plan.h"
 #include "common/entity/plan/planstatsworkpacket.h"
+#include "common/entity/simplescriptvalues.h"
 #include "common/util/math/color.h"
 #include "common/util/math/matrix.h"
 #include "common/util/uuid.h"
@@ -17,6 +18,7 @@
 #include "tests/common/components/markrecorder.h"
 #include "tests/common/data/streambytes.h"
 #include "tests/support/logcapture.h"
+#include "tests/support/model/fakescene.h"
 
 #include <gtest/gtest.h>
 
@@ -458,3 +460,41 @@ TEST(ShipSystem, TableFormKeepsSlotsAndRemainingUpgrades)
     EXPECT_EQ(loaded.system->getNumSlots(), cp::ShipSystem::maxSlots);
     EXPECT_THROW(loaded.system->fromDataTable(rows, row, ut::uuid()), std::exception) << "no slot table";
 }
+
+namespace
+{
+
+TEST(ShipSystem, PermanentUpgradesComeOutOnlyNearAFriendlyPlaceThatAllowsIt)
+{
+    test::FakeScene scene;
+    Craft craft;
+    scene.addEntity(craft.entity);
+    EXPECT_FALSE(craft.system->canRemovePermanentUpgrades());
+
+    Entity station;
+    auto* values = static_cast<cp::SimpleScriptValues*>(station.addComponent(cp::SimpleScriptValues::Type));
+    scene.addEntity(station);
+    struct Case
+    {
+        LuaValue value;
+        bool enemy;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {LuaValue(), false, false},     {LuaValue(0), false, false},   {LuaValue(false), false, false},
+        {LuaValue(1), false, true},     {LuaValue(true), false, true}, {LuaValue("yes"), false, true},
+        {LuaValue(""), false, true},    {LuaValue(2.5), true, false},
+    };
+    for (const Case& c : cases)
+    {
+        values->setValue("remove_permanent_upgrades", c.value);
+        scene.enemies[craft.entity.getFactionIndex()].clear();
+        if (c.enemy)
+            scene.enemies[craft.entity.getFactionIndex()].insert(&station);
+        EXPECT_EQ(craft.system->canRemovePermanentUpgrades(), c.allowed) << c.value.describe() << " " << c.enemy;
+    }
+    scene.removeEntity(station);
+    scene.removeEntity(craft.entity);
+}
+
+} // namespace
