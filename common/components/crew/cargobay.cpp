@@ -30,25 +30,6 @@ constexpr uint64_t minimumEntryBytes = 4 * 4 + 4 + 4 + 4 + 4 + 4;
 const char* const ruleColumns[] = {"pick_up_defaults", "pick_up_stolen", "pick_up_illegal",
                                    "pick_up_dangerous", "pick_up_scrap",   "pick_up_ore"};
 
-std::string joinTags(const std::vector<std::string>& tags)
-{
-    std::string text;
-    for (size_t i = 0; i < tags.size(); ++i)
-        text += (i ? "," : "") + tags[i];
-    return text;
-}
-
-std::vector<std::string> splitTags(const std::string& text)
-{
-    std::vector<std::string> tags;
-    std::string piece;
-    std::istringstream in(text);
-    while (std::getline(in, piece, ','))
-        if (!piece.empty())
-            tags.push_back(piece);
-    return tags;
-}
-
 } // namespace
 
 void CargoBay::Cargo::serialize(IOutDataStream& out) const
@@ -455,7 +436,7 @@ void CargoBay::toDataTable(DataTable& table, const DataRow& row, const ut::uuid&
         entry.set<bool>("illegal", cargo.good.illegal);
         entry.set<bool>("suspicious", cargo.good.suspicious);
         entry.set<bool>("dangerous", cargo.good.dangerous);
-        entry.set("tags", joinTags(cargo.good.tags));
+        entry.set("tags", joinTradingGoodTags(cargo.good.tags));
     }
 }
 
@@ -485,7 +466,7 @@ void CargoBay::fromDataTable(DataTable& table, const DataRow& row, const ut::uui
         cargo.good.illegal = entry.get<bool>("illegal", false);
         cargo.good.suspicious = entry.get<bool>("suspicious", false);
         cargo.good.dangerous = entry.get<bool>("dangerous", false);
-        cargo.good.tags = splitTags(entry.get<std::string>("tags", ""));
+        cargo.good.tags = splitTradingGoodTags(entry.get<std::string>("tags", ""));
         usedSpace += float(cargo.amount) * cargo.good.size;
         cargos.push_back(std::move(cargo));
     }

@@ -14,25 +14,6 @@ namespace cp
 namespace
 {
 
-std::string joinTags(const std::vector<std::string>& tags)
-{
-    std::string text;
-    for (size_t i = 0; i < tags.size(); ++i)
-        text += (i ? "," : "") + tags[i];
-    return text;
-}
-
-std::vector<std::string> splitTags(const std::string& text)
-{
-    std::vector<std::string> tags;
-    std::string piece;
-    std::istringstream in(text);
-    while (std::getline(in, piece, ','))
-        if (!piece.empty())
-            tags.push_back(piece);
-    return tags;
-}
-
 DataBase& databaseOf(DataTable& table, const char* what)
 {
     if (!table.getDataBase())
@@ -76,7 +57,7 @@ void CargoLoot::toDataTable(DataTable&, const DataRow& row, const ut::uuid&) con
     row.set<bool>("suspicious", good.suspicious);
     row.set<bool>("illegal", good.illegal);
     row.set<bool>("dangerous", good.dangerous);
-    row.set("tags", joinTags(good.tags));
+    row.set("tags", joinTradingGoodTags(good.tags));
     row.set<int>("amount", amount);
     row.set<int>("owner", owner);
     row.set<bool>("mined", mined);
@@ -94,7 +75,7 @@ void CargoLoot::fromDataTable(DataTable&, const DataRow& row, const ut::uuid&)
     good.suspicious = row.get<bool>("suspicious", false);
     good.illegal = row.get<bool>("illegal", false);
     good.dangerous = row.get<bool>("dangerous", false);
-    good.tags = splitTags(row.get<std::string>("tags", ""));
+    good.tags = splitTradingGoodTags(row.get<std::string>("tags", ""));
     amount = row.get<int>("amount", 0);
     owner = row.get<int>("owner", 0);
     mined = row.get<bool>("mined", false);

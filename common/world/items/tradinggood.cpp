@@ -1,6 +1,8 @@
 #include "common/world/items/tradinggood.h"
 
 #include "common/data/datastream.h"
+#include "common/util/split.h"
+#include "common/util/tostring.h"
 #include "common/util/work/format.h"
 
 #include <array>
@@ -44,6 +46,18 @@ bool closeEnough(float a, float b)
 }
 
 } // namespace
+
+std::string joinTradingGoodTags(const std::vector<std::string>& tags)
+{
+    return ut::join(tags, ",");
+}
+
+std::vector<std::string> splitTradingGoodTags(const std::string& text)
+{
+    std::vector<std::string> tags = ut::split(text, ",");
+    std::erase(tags, std::string());
+    return tags;
+}
 
 TradingGood::TradingGood(std::string name, std::string plural, std::string description, std::string icon,
                          float price, float size)

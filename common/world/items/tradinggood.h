@@ -45,6 +45,10 @@ struct TradingGood
     std::vector<std::string> tags;
 };
 
+// The tags in one table cell: joined by ","; reading drops empty pieces.
+std::string joinTradingGoodTags(const std::vector<std::string>& tags);
+std::vector<std::string> splitTradingGoodTags(const std::string& text);
+
 // Whether the name is one of the seven ores ("Iron Ore" ...) or scraps
 // ("Scrap Iron" ...).
 bool isOre(const std::string& name);
