@@ -23,11 +23,12 @@ TEST(MineableMaterial, FollowsThePlansYieldAndFindsItsMaterials)
 
     // Engines yield their whole cost, hull a twentieth.
     BlockPlan blocks;
-    BlockPlanItem* engine =
+    // Each item is read before the next add, which may move the items.
+    const BlockPlanItem* engine =
         blocks.addBlock(glm::vec3(0.0f), glm::vec3(4.0f), -1, 0, Color(), Material(3), Matrix(), 3);
-    BlockPlanItem* hull = blocks.addBlock(glm::vec3(4.0f, 0.0f, 0.0f), glm::vec3(4.0f), 0, 1, Color(), Material(1),
-                                          Matrix(), 1);
     const double engineCost = engine->block.getResourceCost()[3];
+    const BlockPlanItem* hull = blocks.addBlock(glm::vec3(4.0f, 0.0f, 0.0f), glm::vec3(4.0f), 0, 1, Color(),
+                                                Material(1), Matrix(), 1);
     const double hullCost = hull->block.getResourceCost()[1] * 0.05;
     plan->setPlan(blocks);
     EXPECT_EQ(mineable->getResources()[3], int64_t(std::floor(engineCost + 0.5)));
