@@ -134,10 +134,5 @@ int main(int argc, char** argv)
     bench::keepFreedMemory();
     registerSpatialComponents();
     registerShipSystemComponents();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }
